@@ -1,0 +1,37 @@
+#include "gl/gl_loader.h"
+
+#include "gl/gl.h"
+
+#include <SDL.h>
+#include <cstdio>
+
+#define QM_GL_DEFINE_POINTER(type, name, required) type qm_##name = nullptr;
+QM_GL_ENTRY_POINTS(QM_GL_DEFINE_POINTER)
+#undef QM_GL_DEFINE_POINTER
+
+int glMajorVersion = 0;
+int glMinorVersion = 0;
+
+void* resolveGlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+int loadGlEntryPoints() {
+#define QM_GL_RESOLVE(type, name, required) qm_##name = reinterpret_cast<type>(resolveGlProc(#name));
+    QM_GL_ENTRY_POINTS(QM_GL_RESOLVE)
+#undef QM_GL_RESOLVE
+    if (!qm_glGetIntegerv) return -1;
+    qm_glGetIntegerv(GL_MAJOR_VERSION, &glMajorVersion);
+    qm_glGetIntegerv(GL_MINOR_VERSION, &glMinorVersion);
+    return glMajorVersion < 3 ? -1 : 0;
+}
+
+int reportMissingGlEntryPoints() {
+    int missing = 0;
+#define QM_GL_CHECK(type, name, required)                              \
+    if (required && !qm_##name) {                                      \
+        std::fprintf(stderr, "GL entry point missing: %s\n", #name);   \
+        ++missing;                                                     \
+    }
+    QM_GL_ENTRY_POINTS(QM_GL_CHECK)
+#undef QM_GL_CHECK
+    return missing;
+}

@@ -1,0 +1,69 @@
+#include "gl_fixture.h"
+
+#include "gl/gl_loader.h"
+
+#include <SDL.h>
+
+namespace {
+
+struct GlContextEnvironment : ::testing::Environment {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    void SetUp() override {
+        if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+            std::fprintf(stderr, "GL tests: SDL_Init failed: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        window = SDL_CreateWindow("quillmoth gl tests", 0, 0, 64, 64,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            std::fprintf(stderr, "GL tests: no window: %s\n", SDL_GetError());
+            return;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (!context) {
+            std::fprintf(stderr, "GL tests: no context: %s\n", SDL_GetError());
+            return;
+        }
+        if (loadGlEntryPoints() != 0 || reportMissingGlEntryPoints() != 0) {
+            std::fprintf(stderr, "GL tests: GL entry points unavailable\n");
+            SDL_GL_DeleteContext(context);
+            context = nullptr;
+        }
+    }
+
+    void TearDown() override {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+GlContextEnvironment* environment =
+    static_cast<GlContextEnvironment*>(::testing::AddGlobalTestEnvironment(new GlContextEnvironment));
+
+}  // namespace
+
+SDL_Window* glTestWindow() { return environment->context ? environment->window : nullptr; }
+
+void GlTest::SetUp() {
+    ASSERT_NE(glTestWindow(), nullptr) << "no GL 4.1 core context (is DISPLAY set?)";
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlTest::TearDown() {
+    if (glTestWindow()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
