@@ -87,6 +87,7 @@
     X(PFNGLPOLYGONMODEPROC, glPolygonMode, false) \
     X(PFNGLSCISSORPROC, glScissor, false) \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv, false) \
+    X(PFNGLGETQUERYIVPROC, glGetQueryiv, false) \
     X(PFNGLREADPIXELSPROC, glReadPixels, false) \
     X(PFNGLREADBUFFERPROC, glReadBuffer, false) \
     X(PFNGLFINISHPROC, glFinish, false) \
@@ -191,6 +192,7 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glPolygonMode qm_glPolygonMode
 #define glScissor qm_glScissor
 #define glUniformMatrix4fv qm_glUniformMatrix4fv
+#define glGetQueryiv qm_glGetQueryiv
 #define glReadPixels qm_glReadPixels
 #define glReadBuffer qm_glReadBuffer
 #define glFinish qm_glFinish
