@@ -88,6 +88,7 @@
     X(PFNGLSCISSORPROC, glScissor, false) \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv, false) \
     X(PFNGLGETQUERYIVPROC, glGetQueryiv, false) \
+    X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, glGetRenderbufferParameteriv, false) \
     X(PFNGLREADPIXELSPROC, glReadPixels, false) \
     X(PFNGLREADBUFFERPROC, glReadBuffer, false) \
     X(PFNGLFINISHPROC, glFinish, false) \
@@ -193,6 +194,7 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glScissor qm_glScissor
 #define glUniformMatrix4fv qm_glUniformMatrix4fv
 #define glGetQueryiv qm_glGetQueryiv
+#define glGetRenderbufferParameteriv qm_glGetRenderbufferParameteriv
 #define glReadPixels qm_glReadPixels
 #define glReadBuffer qm_glReadBuffer
 #define glFinish qm_glFinish
