@@ -1,0 +1,39 @@
+// quillmoth: opens the window, sets up the demo and runs it until the music
+// ends or the viewer closes it.
+#include "app/command_line.h"
+#include "app/debug_gui.h"
+#include "app/demo.h"
+#include "app/window.h"
+
+#include <SDL.h>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (!commandLine.valid) {
+        std::fputs(kUnexpectedArgumentMessage, stderr);
+        return 1;
+    }
+
+    Window window;
+    if (!window.create(1920, 1080, "quillmoth", commandLine.displayIndex)) return -1;
+    SDL_SetWindowFullscreen(window.sdlWindow(), SDL_WINDOW_FULLSCREEN);
+    SDL_ShowCursor(SDL_DISABLE);
+
+    DebugGui debugGui;
+    debugGui.init(window.sdlWindow(), window.glContext());
+
+    Demo demo;
+    const int setUpStatus = demo.setUp(window, debugGui);
+    if (setUpStatus != 0) return setUpStatus;
+
+    while (window.isRunning()) {
+        const bool sizeChanged = window.pollEvents();
+        demo.frame(window, sizeChanged);
+        window.swap();
+    }
+
+    demo.shutDown();
+    debugGui.shutdown();
+    return 0;
+}

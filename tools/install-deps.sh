@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what quillmoth needs to build, run and test on Debian 12.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-mixer-dev libimgui-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
+  xvfb xauth xdotool x11-apps imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds quillmoth and runs the demo from the repository root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display: running under a virtual X server (Xvfb) with the dummy audio driver."
+fi
+exec bash tools/with-display.sh build/quillmoth "$@"

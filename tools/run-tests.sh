@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds quillmoth with its tests and runs them all (unit, GL, end to end).
+# Usage: tools/run-tests.sh [build directory] [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+shift || true
+cmake -S . -B "$build" "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_FORCE_EGL=1
+bash tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j 2
