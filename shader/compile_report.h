@@ -1,0 +1,30 @@
+// The text printed for a failed compile: each located log line is pointed at
+// the developer's file and line by scanning the file markers of the assembled
+// source (see source_assembly.h). Pure, so every driver's form is testable
+// without that driver.
+#pragma once
+
+#include "shader/shader_types.h"
+
+#include <string>
+#include <string_view>
+
+// How one vendor's log lines name a line of the source.
+struct LogLinePattern {
+    std::string_view prefix;  // a located line begins with it
+    char delimiter;           // first one after the line number, kept in the output
+};
+
+// Nvidia "0(" ')', Intel "ERROR: 0:" ':', Amd "0:" '('. Not for Other.
+LogLinePattern logLinePattern(ShaderVendor vendor);
+
+// The file and line within it of line `line` (1-based) of an assembled
+// source. False when the number is 0 or less, past the source, or lands where
+// no file is open (on or after the main file's closing marker).
+bool traceSourceLine(std::string_view source, long line, std::string& file, unsigned& fileLine);
+
+// The whole report: every log line, located ones rewritten to
+// "<file>:<line><rest from the delimiter>", each ended by LF, then one more LF.
+// For Other the log unchanged and one LF. A located line whose number can't be
+// read or traced is kept unchanged.
+std::string compileReport(std::string_view log, std::string_view source, ShaderVendor vendor);

@@ -1,0 +1,281 @@
+#include "shader/shader_program.h"
+
+#include "shader/compile_report.h"
+#include "shader/source_assembly.h"
+#include "sync/sync_device.h"
+#include "sync/sync_track.h"
+
+#include <cstdio>
+#include <utility>
+
+ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
+                             const std::string& fragmentPath, const std::string& geometryPath)
+    : name(std::move(name)), syncDevice(syncDevice) {
+    const GLubyte* vendorText = glGetString(GL_VENDOR);
+    const char* vendorString = vendorText ? reinterpret_cast<const char*>(vendorText) : "";
+    vendor = vendorFromString(vendorString);
+    if (vendor == ShaderVendor::Other)
+        std::printf("[shader] Include aware error parsing not supported for '%s'\n", vendorString);
+    programId = build(vertexPath, fragmentPath, geometryPath);
+}
+
+ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
+    : vendor(other.vendor),
+      programId(other.programId),
+      stageFiles(std::move(other.stageFiles)),
+      stageFileTimes(std::move(other.stageFileTimes)),
+      uniforms(std::move(other.uniforms)),
+      dynamicUniforms(std::move(other.dynamicUniforms)),
+      name(std::move(other.name)),
+      syncDevice(other.syncDevice),
+      rocketUniforms(std::move(other.rocketUniforms)) {
+    other.programId = 0;
+}
+
+ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
+    if (this != &other) {
+        glDeleteProgram(programId);
+        vendor = other.vendor;
+        programId = other.programId;
+        stageFiles = std::move(other.stageFiles);
+        stageFileTimes = std::move(other.stageFileTimes);
+        uniforms = std::move(other.uniforms);
+        dynamicUniforms = std::move(other.dynamicUniforms);
+        name = std::move(other.name);
+        syncDevice = other.syncDevice;
+        rocketUniforms = std::move(other.rocketUniforms);
+        other.programId = 0;
+    }
+    return *this;
+}
+
+ShaderProgram::~ShaderProgram() {
+    // Name 0 (failed build, moved from) is ignored by GL.
+    glDeleteProgram(programId);
+}
+
+std::string ShaderProgram::assembleSource(const std::string& path, GLenum stage) {
+    int index = stageIndex(stage);
+    return assembleSourceFile(path, StageFileRecord{stageFiles[index], stageFileTimes[index]});
+}
+
+GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage) {
+    std::string source = assembleSource(path, stage);
+    if (source.empty()) return 0;
+
+    GLuint shader = glCreateShader(stage);
+    const GLchar* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0) return shader;
+
+    std::printf("[shader] Unable to compile shader %u\n", shader);
+    std::printf("[shader] %s\n", path.c_str());
+    printCompileErrors(shader);
+    // Nothing refers to a shader that didn't compile; keep no orphan object.
+    glDeleteShader(shader);
+    return 0;
+}
+
+void ShaderProgram::printCompileErrors(GLuint shader) {
+    if (glIsShader(shader) != GL_TRUE) {
+        std::printf("[shader] ID %u is not a shader\n", shader);
+        return;
+    }
+    GLint logLength = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+    std::string log(static_cast<size_t>(logLength > 0 ? logLength : 1), '\0');
+    GLsizei written = 0;
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, &log[0]);
+    log.resize(static_cast<size_t>(written > 0 ? written : 0));
+
+    std::string source;
+    if (vendor != ShaderVendor::Other) {
+        GLint sourceLength = 0;
+        glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &sourceLength);
+        source.assign(static_cast<size_t>(sourceLength > 0 ? sourceLength : 1), '\0');
+        written = 0;
+        glGetShaderSource(shader, static_cast<GLsizei>(source.size()), &written, &source[0]);
+        source.resize(static_cast<size_t>(written > 0 ? written : 0));
+    }
+    std::string report = compileReport(log, source, vendor);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+}
+
+GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fragmentPath,
+                            const std::string& geometryPath) {
+    GLuint program = glCreateProgram();
+
+    GLuint vertex = compileStage(vertexPath, GL_VERTEX_SHADER);
+    if (vertex == 0) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    glAttachShader(program, vertex);
+
+    GLuint geometry = 0;
+    if (!geometryPath.empty()) {
+        geometry = compileStage(geometryPath, GL_GEOMETRY_SHADER);
+        if (geometry == 0) {
+            glDeleteShader(vertex);
+            glDeleteProgram(program);
+            return 0;
+        }
+        glAttachShader(program, geometry);
+    }
+
+    GLuint fragment = compileStage(fragmentPath, GL_FRAGMENT_SHADER);
+    if (fragment == 0) {
+        glDeleteShader(vertex);
+        if (geometry != 0) glDeleteShader(geometry);
+        glDeleteProgram(program);
+        return 0;
+    }
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+
+    if (linked == 0) {
+        std::printf("[shader] Error linking program %u\n", program);
+        std::printf("[shader] Error code: %d", linked);
+        if (glIsProgram(program) == GL_TRUE) {
+            GLint logLength = 0;
+            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+            std::string log(static_cast<size_t>(logLength > 0 ? logLength : 1), '\0');
+            GLsizei written = 0;
+            glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, &log[0]);
+            log.resize(static_cast<size_t>(written > 0 ? written : 0));
+            std::printf("%s\n", log.c_str());
+        } else {
+            std::printf("[shader] ID %u is not a program\n", program);
+        }
+        glDeleteShader(vertex);
+        if (geometry != 0) glDeleteShader(geometry);
+        glDeleteShader(fragment);
+        glDeleteProgram(program);
+        return 0;
+    }
+
+    // Still attached, so GL frees them together with the program.
+    glDeleteShader(vertex);
+    if (geometry != 0) glDeleteShader(geometry);
+    glDeleteShader(fragment);
+
+    discoverUniforms(program);
+    sortUniformKinds(program);
+    std::printf("[shader] Shader %s loaded\n", fragmentPath.c_str());
+    return program;
+}
+
+void ShaderProgram::discoverUniforms(GLuint program) {
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint index = 0; index < count; ++index) {
+        char nameBuffer[64] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum glType = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(index), sizeof nameBuffer, &length, &size, &glType,
+                           nameBuffer);
+        UniformType type = uniformTypeFromGl(glType);
+        if (!isHandledUniformType(type)) std::printf("[shader] Unknown uniform type %u\n", glType);
+        GLint location = glGetUniformLocation(program, nameBuffer);
+        uniforms[std::string(nameBuffer)] = UniformInfo{type, location};
+    }
+}
+
+void ShaderProgram::sortUniformKinds(GLuint program) {
+    for (const auto& entry : uniforms) {
+        const std::string& uniformName = entry.first;
+        const UniformInfo& info = entry.second;
+        switch (uniformKind(uniformName)) {
+        case UniformKind::TrackDriven: {
+            if (info.type != UniformType::Float) {
+                std::printf("[shader] '%s' should be float to use it with Rocket\n", uniformName.c_str());
+                break;
+            }
+            // Without a device or a track there is nothing to evaluate at bind.
+            if (!syncDevice) break;
+            std::string trackName = name + ":" + uniformName;
+            SyncTrack* track = syncDevice->findOrLoadTrack(trackName.c_str());
+            if (track) rocketUniforms[uniformName] = track;
+            break;
+        }
+        case UniformKind::Dynamic: {
+            if (!isHandledUniformType(info.type)) {
+                // Not read: a larger type would overrun the three floats.
+                std::printf("[shader] Unimplemented dynamic uniform of type '%s'\n", uniformTypeName(info.type));
+                break;
+            }
+            UniformValue value{info.type, {0.0f, 0.0f, 0.0f}};
+            if (info.location >= 0) glGetUniformfv(program, info.location, value.value);
+            dynamicUniforms[uniformName] = value;
+            break;
+        }
+        case UniformKind::Ordinary: break;
+        }
+    }
+}
+
+void ShaderProgram::bind(double row) {
+    glUseProgram(programId);
+    uploadDynamicUniforms();
+    uploadRocketUniforms(row);
+}
+
+void ShaderProgram::uploadDynamicUniforms() {
+    for (const auto& entry : dynamicUniforms) setUniform(entry.first, entry.second);
+}
+
+void ShaderProgram::uploadRocketUniforms(double row) {
+    for (const auto& entry : rocketUniforms) {
+        float x = static_cast<float>(entry.second->valueAt(row));
+        setUniform(entry.first, UniformValue{UniformType::Float, {x, 0.0f, 0.0f}});
+    }
+}
+
+void ShaderProgram::setUniform(const std::string& uniformName, const UniformValue& value) {
+    GLint location = -1;
+    if (programId != 0) {
+        auto found = uniforms.find(uniformName);
+        if (found == uniforms.end())
+            std::printf("[shader] Uniform '%s' not found\n", uniformName.c_str());
+        else if (found->second.type != value.type)
+            std::printf("[shader] Uniform '%s' is not of type '%s'\n", uniformName.c_str(),
+                        uniformTypeName(value.type));
+        else
+            location = found->second.location;
+    }
+    // GL would ignore location -1, but with no program current the call itself
+    // is an error; a failed check simply uploads nothing.
+    switch (value.type) {
+    case UniformType::Float:
+        if (location != -1) glUniform1f(location, value.value[0]);
+        return;
+    case UniformType::Vec2:
+        if (location != -1) glUniform2fv(location, 1, value.value);
+        return;
+    case UniformType::Vec3:
+        if (location != -1) glUniform3fv(location, 1, value.value);
+        return;
+    }
+    std::printf("[shader] Setting uniform of type '%s' is unimplemented\n", uniformTypeName(value.type));
+}
+
+void ShaderProgram::setFloat(const std::string& uniformName, float x) {
+    setUniform(uniformName, UniformValue{UniformType::Float, {x, 0.0f, 0.0f}});
+}
+
+void ShaderProgram::setVec2(const std::string& uniformName, float x, float y) {
+    setUniform(uniformName, UniformValue{UniformType::Vec2, {x, y, 0.0f}});
+}
+
+GLint ShaderProgram::uniformLocation(const std::string& uniformName) {
+    // Program 0 is no program to GL (an error); it has no uniforms to find.
+    GLint location = programId != 0 ? glGetUniformLocation(programId, uniformName.c_str()) : -1;
+    if (location == -1) std::printf("[shader] %s is not a valid shader variable\n", uniformName.c_str());
+    return location;
+}

@@ -1,0 +1,62 @@
+// One linked GLSL program built from files under ./res/shader/, with the
+// tables through which its uniforms are set by name or driven by sync tracks.
+#pragma once
+
+#include "gl/gl.h"
+#include "shader/shader_types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class SyncDevice;
+struct SyncTrack;
+
+class ShaderProgram {
+public:
+    // Needs the GL context current. Never fails: a failed build leaves
+    // programId 0 and empty uniform tables, after printing why.
+    ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
+                  const std::string& fragmentPath, const std::string& geometryPath = "");
+    // Hands the GL program over; the source keeps nothing to delete.
+    ShaderProgram(ShaderProgram&& other) noexcept;
+    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+    ~ShaderProgram();
+
+    // Makes the program current, then uploads its dynamic uniforms and its
+    // track-driven uniforms evaluated at row. Allocates nothing.
+    void bind(double row);
+    // Upload to the current GL program after checking name and type against
+    // `uniforms`; a failed check prints one line and changes nothing.
+    void setUniform(const std::string& name, const UniformValue& value);
+    void setFloat(const std::string& name, float x);
+    void setVec2(const std::string& name, float x, float y);
+    // GL's location of any active uniform (samplers too), or -1 with a message.
+    GLint uniformLocation(const std::string& name);
+
+    ShaderVendor vendor = ShaderVendor::Other;
+    GLuint programId = 0;
+    // Per stage index (0 fragment, 1 vertex, 2 geometry): every file the
+    // stage's assembly opened, and its modification time or -1.
+    std::array<std::vector<std::string>, 3> stageFiles;
+    std::array<std::vector<int64_t>, 3> stageFileTimes;
+    std::unordered_map<std::string, UniformInfo> uniforms;
+    std::unordered_map<std::string, UniformValue> dynamicUniforms;
+    std::string name;
+    SyncDevice* syncDevice = nullptr;  // not owned
+    std::unordered_map<std::string, SyncTrack*> rocketUniforms;  // tracks owned by the device
+
+private:
+    std::string assembleSource(const std::string& path, GLenum stage);
+    GLuint compileStage(const std::string& path, GLenum stage);
+    void printCompileErrors(GLuint shader);
+    GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath);
+    void discoverUniforms(GLuint program);
+    void sortUniformKinds(GLuint program);
+    void uploadDynamicUniforms();
+    void uploadRocketUniforms(double row);
+};

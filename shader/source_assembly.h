@@ -1,0 +1,47 @@
+// Assembly of one stage's GLSL source from files with #include lines. Each
+// file's text is framed by two "// File: <path>" markers so that compile logs
+// can be traced back to the developer's files (see compile_report.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::string_view kFileMarkerPrefix = "// File: ";
+constexpr std::string_view kIncludePrefix = "#include ";
+
+// The files one stage's assembly opened, in the order opened, and each one's
+// modification time (-1 when unknown). The two lists always have one length.
+struct StageFileRecord {
+    std::vector<std::string>& files;
+    std::vector<int64_t>& times;
+};
+
+// Lines of a text: LF ends a line, a CR right before the LF is dropped, a last
+// line without LF still counts and a final LF adds no empty line.
+std::vector<std::string_view> splitSourceLines(std::string_view text);
+
+// The path up to and including its last '/', or "" when it has none.
+std::string_view directoryOf(std::string_view path);
+
+// A line whose first nine characters are "#include ".
+bool isIncludeLine(std::string_view line);
+
+// The name between the include line's delimiters: the line without its first
+// ten characters and its last one. Empty when the line is too short for two
+// delimiters.
+std::string_view includedName(std::string_view line);
+
+// The whole file as bytes; false when it can't be opened or read (a directory
+// can't be read).
+bool readSourceFile(const std::string& path, std::string& text);
+
+// Seconds since 1970-01-01 UTC of the file's last modification, or -1 with
+// "[shader] stat failed for '<path>'".
+int64_t fileModificationTime(const std::string& path);
+
+// The assembled source of the file at path, or "" after printing why it
+// failed: a file that can't be opened, or an include cycle. Every file opened
+// is appended to record, also on failure.
+std::string assembleSourceFile(const std::string& path, StageFileRecord record);
