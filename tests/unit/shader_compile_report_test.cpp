@@ -1,0 +1,95 @@
+#include "shader/compile_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Assembled form of main.glsl (#version, include of common.glsl, main) with
+// common.glsl holding one line.
+const std::string kSource =
+    "// File: ./res/shader/main.glsl\n"       // 1
+    "#version 410\n"                          // 2  main:1
+    "// File: ./res/shader/common.glsl\n"     // 3
+    "float k = 1.0;\n"                        // 4  common:1
+    "// File: ./res/shader/common.glsl\n"     // 5
+    "\n"                                      // 6  main:2
+    "void main() {}\n"                        // 7  main:3
+    "// File: ./res/shader/main.glsl\n";      // 8
+
+TEST(CompileReport, EachDriversFormIsTracedToTheFileAndLine) {
+    struct Case {
+        ShaderVendor vendor;
+        const char* log;
+        const char* printed;
+    } cases[] = {
+        {ShaderVendor::Nvidia, "0(7) : message", "./res/shader/main.glsl:3) : message"},
+        {ShaderVendor::Intel, "ERROR: 0:7: message", "./res/shader/main.glsl:3: message"},
+        {ShaderVendor::Amd, "0:7(12): message", "./res/shader/main.glsl:3(12): message"},
+        {ShaderVendor::Amd, "0:4(1): error: in include", "./res/shader/common.glsl:1(1): error: in include"},
+        {ShaderVendor::Amd, "0:6(1): after include", "./res/shader/main.glsl:2(1): after include"},
+        {ShaderVendor::Nvidia, "0(2) : first", "./res/shader/main.glsl:1) : first"},
+        // No delimiter after the number: only file and line remain.
+        {ShaderVendor::Amd, "0:7 no column", "./res/shader/main.glsl:3"},
+        {ShaderVendor::Intel, "ERROR: 0:7", "./res/shader/main.glsl:3"},
+        // The first character after the prefix is never the delimiter.
+        {ShaderVendor::Intel, "ERROR: 0::7: x", "ERROR: 0::7: x"},
+        // Lines that don't begin with the prefix, or whose number can't be
+        // read or traced, are printed unchanged.
+        {ShaderVendor::Intel, "WARNING: 0:7: w", "WARNING: 0:7: w"},
+        {ShaderVendor::Amd, "0:x(1): not a number", "0:x(1): not a number"},
+        {ShaderVendor::Amd, "0:0(1): zero", "0:0(1): zero"},
+        {ShaderVendor::Amd, "0:-3(1): negative", "0:-3(1): negative"},
+        {ShaderVendor::Amd, "0:8(1): closing marker", "0:8(1): closing marker"},
+        {ShaderVendor::Amd, "0:9(1): past the end", "0:9(1): past the end"},
+        {ShaderVendor::Amd, "0:99999999999(1): too big", "0:99999999999(1): too big"},
+        {ShaderVendor::Nvidia, "0(", "0("},
+        // strtol reading: leading white space and a sign are allowed.
+        {ShaderVendor::Nvidia, "0( +7) : spaced", "./res/shader/main.glsl:3) : spaced"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compileReport(c.log, kSource, c.vendor), std::string(c.printed) + "\n\n") << c.log;
+    }
+}
+
+TEST(CompileReport, LinesAreTracedIndependently) {
+    std::string log = "0:4(5): error: a\n0:7(1): error: b\ninfo line\n";
+    EXPECT_EQ(compileReport(log, kSource, ShaderVendor::Amd),
+              "./res/shader/common.glsl:1(5): error: a\n"
+              "./res/shader/main.glsl:3(1): error: b\n"
+              "info line\n"
+              "\n");
+}
+
+TEST(CompileReport, OtherVendorPrintsTheLogUnchanged) {
+    std::string log = "0:7(12): error: x\n";
+    EXPECT_EQ(compileReport(log, kSource, ShaderVendor::Other), log + "\n");
+    EXPECT_EQ(compileReport("", kSource, ShaderVendor::Other), "\n");
+    EXPECT_EQ(compileReport("", kSource, ShaderVendor::Amd), "\n");
+}
+
+TEST(CompileReport, UserMarkerLineShiftsTheTrace) {
+    const std::string source =
+        "// File: m.glsl\n"
+        "a\n"
+        "// File: fake\n"
+        "b\n"
+        "c\n"
+        "// File: m.glsl\n";
+    EXPECT_EQ(compileReport("0:5(1): x", source, ShaderVendor::Amd), "fake:2(1): x\n\n");
+    // The main file's closing marker is taken for a new file here.
+    EXPECT_EQ(compileReport("0:6(1): x", source, ShaderVendor::Amd), "m.glsl:0(1): x\n\n");
+}
+
+TEST(CompileReport, TraceReadsNoFurtherThanTheSource) {
+    std::string file;
+    unsigned line = 0;
+    EXPECT_FALSE(traceSourceLine("", 1, file, line));
+    EXPECT_FALSE(traceSourceLine("// File: a\nx\n// File: a\n", 4, file, line));
+    EXPECT_TRUE(traceSourceLine("// File: a\nx", 2, file, line));
+    EXPECT_EQ(file, "a");
+    EXPECT_EQ(line, 1u);
+}
+
+}  // namespace
