@@ -1,6 +1,18 @@
 // The demo: its objects, set up once, and the per-frame pass graph.
 #pragma once
 
+#include "gpu/fullscreen_quad.h"
+#include "gpu/pass_timer.h"
+#include "gpu/render_target.h"
+#include "shader/shader_program.h"
+#include "sync/sync_device.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 class DebugGui;
 class Window;
 
@@ -11,4 +23,35 @@ public:
     int setUp(Window& window, DebugGui& debugGui);
     void frame(Window& window, bool sizeChanged);
     void shutDown();
+
+    // The scene index that a scene track's value selects: truncated toward
+    // zero and clamped to the table; NaN selects 0.
+    static int sceneIndex(double trackValue, int sceneCount);
+
+    // Which composite target a frame writes and which it reads.
+    RenderTarget& writtenComposite() { return frameParity_ ? *compositeA_ : *compositeB_; }
+    RenderTarget& readComposite() { return frameParity_ ? *compositeB_ : *compositeA_; }
+
+    // Labelled GPU time of each pass, most recent samples last.
+    const std::vector<std::pair<const char*, PassTimer*>>& passTimers() const { return timerList_; }
+
+private:
+    void scenePass(ShaderProgram& program, RenderTarget& target, PassTimer& timer, double row,
+                   float time, const Window& window);
+    void setTimeAndResolution(ShaderProgram& program, float time, const Window& window);
+
+    std::optional<FullscreenQuad> quad_;
+    std::unique_ptr<SyncDevice> syncDevice_;
+    std::vector<ShaderProgram> scenes_;
+    std::optional<ShaderProgram> composite_;
+    std::optional<ShaderProgram> present_;
+    SyncTrack* pingTrack_ = nullptr;
+    SyncTrack* pongTrack_ = nullptr;
+    std::vector<PassTimer> timers_;
+    std::vector<std::pair<const char*, PassTimer*>> timerList_;
+    std::optional<RenderTarget> ping_;
+    std::optional<RenderTarget> pong_;
+    std::optional<RenderTarget> compositeA_;
+    std::optional<RenderTarget> compositeB_;
+    bool frameParity_ = false;
 };

@@ -1,0 +1,39 @@
+#include "app/sync_base_path.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool syncBasePath(const std::string& syncPath, std::string& out) {
+    out.clear();
+    std::error_code ec;
+    const fs::path workingDir = fs::current_path(ec);
+    if (ec) {
+        std::fprintf(stderr, "Failed to determine the working directory: %s\n", ec.message().c_str());
+        return false;
+    }
+    const fs::path target = fs::weakly_canonical(fs::path(syncPath), ec);
+    if (ec) {
+        std::fprintf(stderr, "Failed to resolve the sync path %s: %s\n", syncPath.c_str(), ec.message().c_str());
+        return false;
+    }
+    const fs::path base = fs::weakly_canonical(workingDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "Failed to resolve the working directory %s: %s\n", workingDir.string().c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    // Differing roots give an empty path, which the device takes as "the
+    // working directory"; lexically_relative never yields an absolute path.
+    const fs::path relative = target.lexically_relative(base).lexically_normal();
+    out = relative.generic_string();
+    return true;
+}
+
+std::string syncBasePath(const std::string& syncPath) {
+    std::string out;
+    syncBasePath(syncPath, out);
+    return out;
+}

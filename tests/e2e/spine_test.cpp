@@ -1,0 +1,68 @@
+// The program's start, its command line and its ways to end, run as a user
+// runs it.
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+TEST(Program, BadArgumentEndsWithTheMessageBeforeAnythingStarts) {
+    TempDir dir;
+    for (const char* argument : {"x", "0", "3", ""}) {
+        RunOptions options;
+        options.arguments = {argument};
+        const RunResult run = runQuillmoth(dir.path, options);
+        EXPECT_EQ(run.exitStatus, 1) << argument;
+        EXPECT_EQ(run.err,
+                  "Unexpected CLI argument, only '1', '2' is supported for selecting second or third "
+                  "connected display \n")
+            << argument;
+        EXPECT_EQ(run.out, "") << argument;
+    }
+}
+
+TEST(Program, WithoutADisplaySdlFailsAndTheStatusIs255) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.0);
+    RunOptions options;
+    // No X server to talk to; the X11 driver is what a desktop user gets.
+    options.environment = {{"DISPLAY", ":4242"}, {"SDL_VIDEODRIVER", "x11"}};
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.err.rfind("SDL init failed: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(Program, EscapeEndsTheRunWithStatus0) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 30.0);
+    RunOptions options;
+    options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
+    options.whileRunning = [](int) {
+        // Let a few frames pass, then press Escape in the demo's window.
+        std::system("sleep 0.5; xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
+    };
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
+TEST(Program, AQuitRequestEndsTheRunWithStatus0) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 30.0);
+    RunOptions options;
+    options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
+    options.whileRunning = [](int pid) {
+        // SDL turns a termination request into its quit event, as it does the
+        // window's close button.
+        usleep(500000);
+        kill(pid, SIGTERM);
+    };
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
+}  // namespace
