@@ -1,0 +1,310 @@
+// Renders every scene of the demo's table at one music row into a grid image,
+// and optionally measures each scene's GPU cost. Run from the repository root:
+//   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
+//                           [--timing] [--sync res/rocket/sync]
+#include "app/scene_table.h"
+#include "gl/gl.h"
+#include "gl/gl_loader.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/render_target.h"
+#include "shader/shader_program.h"
+#include "sync/sync_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if __has_include("tools/png_writer.h")
+#include "tools/png_writer.h"
+#define QM_HAVE_PNG_WRITER 1
+#endif
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kRows = 5;
+constexpr double kRowsPerSecond = 145.0 / 60.0 * 8.0;
+constexpr int kTimingWidth = 480;
+constexpr int kTimingHeight = 270;
+constexpr int kTimingFrames = 7;
+
+struct Options {
+    double row = 0.0;
+    std::string out = "out/contact_sheet.png";
+    int cellWidth = 320;
+    int cellHeight = 180;
+    bool timing = false;
+    std::string syncBase;  // empty: no tracks, every track-driven uniform reads 0
+};
+
+bool parseSize(const char* text, int& w, int& h) {
+    return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096;
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--row" && hasValue) {
+            o.row = std::atof(argv[++i]);
+        } else if (a == "--out" && hasValue) {
+            o.out = argv[++i];
+        } else if (a == "--size" && hasValue) {
+            if (!parseSize(argv[++i], o.cellWidth, o.cellHeight)) return false;
+        } else if (a == "--sync" && hasValue) {
+            o.syncBase = argv[++i];
+        } else if (a == "--timing") {
+            o.timing = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Filmic curve, then sRGB-ish gamma, to 8 bits.
+unsigned char toneMap(float v) {
+    if (!(v > 0.0f)) v = 0.0f;
+    const float a = 2.51f, b = 0.03f, c = 2.43f, d = 0.59f, e = 0.14f;
+    float m = (v * (a * v + b)) / (v * (c * v + d) + e);
+    m = std::pow(std::min(std::max(m, 0.0f), 1.0f), 1.0f / 2.2f);
+    return static_cast<unsigned char>(m * 255.0f + 0.5f);
+}
+
+// 3x5 digit glyphs, one row per 3 bits.
+const unsigned char kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    void set(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        rgb[i] = r;
+        rgb[i + 1] = g;
+        rgb[i + 2] = b;
+    }
+};
+
+// The scene index in the cell's top-left corner, white on a dark box.
+void drawLabel(Image& img, int x0, int y0, int number) {
+    std::string text = std::to_string(number);
+    const int scale = 2;
+    int w = static_cast<int>(text.size()) * 4 * scale + scale;
+    for (int y = 0; y < 7 * scale; ++y)
+        for (int x = 0; x < w; ++x) img.set(x0 + x, y0 + y, 0, 0, 0);
+    for (size_t c = 0; c < text.size(); ++c) {
+        const unsigned char* g = kDigits[text[c] - '0'];
+        for (int gy = 0; gy < 5; ++gy)
+            for (int gx = 0; gx < 3; ++gx)
+                if (g[gy] & (4 >> gx))
+                    for (int sy = 0; sy < scale; ++sy)
+                        for (int sx = 0; sx < scale; ++sx)
+                            img.set(x0 + scale + (static_cast<int>(c) * 4 + gx) * scale + sx,
+                                    y0 + scale + gy * scale + sy, 255, 255, 255);
+    }
+}
+
+// Copies a bottom-up RGBA float picture into the grid cell, tone mapped.
+void blitCell(Image& img, const std::vector<float>& pixels, int w, int h, int cell) {
+    int x0 = (cell % kColumns) * w;
+    int y0 = (cell / kColumns) * h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float* p = &pixels[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            img.set(x0 + x, y0 + y, toneMap(p[0]), toneMap(p[1]), toneMap(p[2]));
+        }
+    drawLabel(img, x0, y0, cell);
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+bool writePpm(const std::string& path, const Image& img) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
+    size_t n = std::fwrite(img.rgb.data(), 1, img.rgb.size(), f);
+    return std::fclose(f) == 0 && n == img.rgb.size();
+}
+
+bool writeImage(const std::string& path, const Image& img) {
+#ifdef QM_HAVE_PNG_WRITER
+    if (endsWith(path, ".png")) return writePng(path, img.width, img.height, img.rgb.data());
+#endif
+    if (endsWith(path, ".png")) {
+        std::string ppm = path.substr(0, path.size() - 4) + ".ppm";
+        std::fprintf(stderr, "No PNG writer built in; writing %s instead\n", ppm.c_str());
+        return writePpm(ppm, img);
+    }
+    return writePpm(path, img);
+}
+
+float median(std::vector<float> v) {
+    if (v.empty()) return 0.0f;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5f * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void drawScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target,
+               int w, int h, double row, float seconds) {
+    program.bind(row);
+    target.bind();
+    glViewport(0, 0, w, h);
+    program.setFloat("uTime", seconds);
+    program.setVec2("uRes", static_cast<float>(w), static_cast<float>(h));
+    quad.draw();
+}
+
+struct Cost {
+    float gpuMs = -1.0f;   // GL_TIME_ELAPSED
+    float wallMs = -1.0f;  // draw until glFinish returns; what a software rasteriser really costs
+};
+
+// One draw of the scene, the median of several frames (the first one only warms up).
+Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target,
+                  double row, float seconds) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    std::vector<float> gpu;
+    std::vector<float> wall;
+    glFinish();
+    for (int i = 0; i < kTimingFrames; ++i) {
+        Uint64 before = SDL_GetPerformanceCounter();
+        glBeginQuery(GL_TIME_ELAPSED, query);
+        drawScene(program, quad, target, kTimingWidth, kTimingHeight, row, seconds);
+        glEndQuery(GL_TIME_ELAPSED);
+        glFinish();
+        Uint64 after = SDL_GetPerformanceCounter();
+        GLint64 ns = 0;
+        glGetQueryObjecti64v(query, GL_QUERY_RESULT, &ns);
+        if (i == 0) continue;
+        gpu.push_back(static_cast<float>(ns) * 1e-6f);
+        wall.push_back(static_cast<float>(static_cast<double>(after - before) * 1000.0 /
+                                          static_cast<double>(SDL_GetPerformanceFrequency())));
+    }
+    glDeleteQueries(1, &query);
+    return {median(gpu), median(wall)};
+}
+
+std::vector<AttachmentSpec> sceneAttachments() {
+    return {{GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER}};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parseOptions(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "Usage: %s --row R --out FILE.png [--size WxH] [--timing] [--sync BASE]\n",
+                     argv[0]);
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("contact sheet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        std::fprintf(stderr, "No GL 4.1 core context: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    if (loadGlEntryPoints() != 0 || reportMissingGlEntryPoints() != 0) {
+        std::fprintf(stderr, "GL entry points missing\n");
+        return 1;
+    }
+    int status = 0;
+    {
+        std::unique_ptr<SyncDevice> device;
+        if (!opt.syncBase.empty()) device = SyncDevice::create(opt.syncBase.c_str());
+        FullscreenQuad quad;
+        RenderTarget cellTarget(opt.cellWidth, opt.cellHeight, sceneAttachments());
+        std::unique_ptr<RenderTarget> timingTarget;
+        if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneAttachments());
+
+        const float seconds = static_cast<float>(opt.row / kRowsPerSecond);
+        Image sheet;
+        sheet.width = opt.cellWidth * kColumns;
+        sheet.height = opt.cellHeight * kRows;
+        sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0);
+        std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
+        std::vector<Cost> costs(kSceneCount);
+
+        for (int i = 0; i < kSceneCount; ++i) {
+            const SceneEntry& e = kSceneTable[i];
+            ShaderProgram program(e.name, device.get(), "./res/shader/basic_vert.glsl",
+                                  std::string("./res/shader/") + e.fragmentFile);
+            if (program.programId == 0) {
+                status = 2;
+                std::fill(pixels.begin(), pixels.end(), 0.0f);
+                for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 2] = 0.4f;  // failed: magenta
+            } else {
+                drawScene(program, quad, cellTarget, opt.cellWidth, opt.cellHeight, opt.row, seconds);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
+                glReadBuffer(GL_COLOR_ATTACHMENT0);
+                glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                glReadPixels(0, 0, opt.cellWidth, opt.cellHeight, GL_RGBA, GL_FLOAT, pixels.data());
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                if (opt.timing) costs[i] = measureScene(program, quad, *timingTarget, opt.row, seconds);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            }
+            blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i);
+        }
+        if (!writeImage(opt.out, sheet)) {
+            std::fprintf(stderr, "Could not write %s\n", opt.out.c_str());
+            status = 1;
+        } else {
+            std::printf("Wrote %s (%dx%d, row %.1f, %.3f s)\n", opt.out.c_str(), sheet.width, sheet.height,
+                        opt.row, seconds);
+        }
+        if (opt.timing) {
+            std::vector<float> gpuValid;
+            std::vector<float> wallValid;
+            for (const Cost& c : costs)
+                if (c.wallMs >= 0.0f) {
+                    gpuValid.push_back(c.gpuMs);
+                    wallValid.push_back(c.wallMs);
+                }
+            float gpuMed = median(gpuValid);
+            float wallMed = median(wallValid);
+            std::printf("\nms per scene at %dx%d, median of %d frames (ratio: wall time / median wall time)\n",
+                        kTimingWidth, kTimingHeight, kTimingFrames - 1);
+            std::printf("%2s  %-22s %-36s %8s %8s %6s\n", "#", "program", "file", "gpu", "wall", "ratio");
+            for (int i = 0; i < kSceneCount; ++i) {
+                const Cost& c = costs[i];
+                if (c.wallMs < 0.0f) {
+                    std::printf("%2d  %-22s %-36s   failed\n", i, kSceneTable[i].name, kSceneTable[i].fragmentFile);
+                    continue;
+                }
+                float ratio = wallMed > 0.0f ? c.wallMs / wallMed : 0.0f;
+                std::printf("%2d  %-22s %-36s %8.2f %8.2f %5.2fx%s\n", i, kSceneTable[i].name,
+                            kSceneTable[i].fragmentFile, c.gpuMs, c.wallMs, ratio, ratio > 3.0f ? "  OVER 3x" : "");
+            }
+            std::printf("median: gpu %.2f ms, wall %.2f ms\n", gpuMed, wallMed);
+        }
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
