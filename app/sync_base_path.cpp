@@ -14,7 +14,14 @@ bool syncBasePath(const std::string& syncPath, std::string& out) {
         std::fprintf(stderr, "Failed to determine the working directory: %s\n", ec.message().c_str());
         return false;
     }
-    const fs::path target = fs::weakly_canonical(fs::path(syncPath), ec);
+    // Anchored at the working directory first: a relative path none of whose
+    // elements exists would otherwise stay relative, and a relative path
+    // against the absolute working directory gives no result at all.
+    fs::path given(syncPath);
+    if (given.is_relative()) {
+        given = workingDir / given;
+    }
+    const fs::path target = fs::weakly_canonical(given, ec);
     if (ec) {
         std::fprintf(stderr, "Failed to resolve the sync path %s: %s\n", syncPath.c_str(), ec.message().c_str());
         return false;
