@@ -1,0 +1,25 @@
+#include "music/clock_smoothing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+double smoothedPosition(double previous, double reported, int64_t elapsedNanoseconds) {
+    const double weight = std::min(1.0, (static_cast<double>(elapsedNanoseconds) / 1000000000.0) * 10.0);
+    const double keep = 1.0 - weight;
+    return (1.0 - keep) * reported + keep * previous;
+}
+
+float rowsPerSecondFor(double bpm, int32_t rowsPerBeat) {
+    return static_cast<float>((bpm / 60.0) * static_cast<double>(static_cast<float>(rowsPerBeat)));
+}
+
+double rowAt(float rowsPerSecond, double seconds) { return static_cast<double>(rowsPerSecond) * seconds; }
+
+std::string audioLine(int frequency, uint16_t format, int channels) {
+    const char* layout = channels <= 1 ? "mono" : channels == 2 ? "stereo" : "surround";
+    const char* floatMark = (format & 0x100) ? " (float)" : "";
+    char line[96];
+    std::snprintf(line, sizeof line, "Opened audio at %d Hz %d bit%s %s\n", frequency,
+                  static_cast<int>(format & 0xFF), floatMark, layout);
+    return line;
+}

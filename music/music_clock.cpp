@@ -1,0 +1,92 @@
+#include "music/music_clock.h"
+
+#include "music/clock_smoothing.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+MusicClock& MusicClock::instance() {
+    static MusicClock clock;
+    return clock;
+}
+
+MusicClock::MusicClock() : lastUpdate_(steadyNanoseconds()) {}
+
+MusicClock::~MusicClock() {
+    if (music_) {
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+    }
+    Mix_CloseAudio();
+}
+
+bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat) {
+    if (Mix_OpenAudio(44100, 0x8010, 2, 4096) < 0) {
+        std::fprintf(stderr, "Couldn't open audio: %s\n", SDL_GetError());
+        return false;
+    }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    std::fputs(audioLine(frequency, format, channels).c_str(), stdout);
+
+    Mix_Music* music = Mix_LoadMUS(path);
+    if (!music) {
+        std::fprintf(stderr, "Failed to open music from %s\n", path);
+        std::fprintf(stderr, "%s\n", SDL_GetError());
+        Mix_CloseAudio();
+        return false;
+    }
+    // A second open replaces the music it loaded before.
+    if (music_) Mix_FreeMusic(music_);
+    music_ = music;
+    rowsPerSecond_ = rowsPerSecondFor(bpm, rowsPerBeat);
+    return true;
+}
+
+void MusicClock::play() {
+    if (Mix_PausedMusic() != 0) {
+        Mix_ResumeMusic();
+    } else {
+        Mix_PlayMusic(music_, 0);
+    }
+}
+
+bool MusicClock::isPlaying() const { return Mix_PlayingMusic() == 1 && Mix_PausedMusic() != 1; }
+
+void MusicClock::update() {
+    // Stopped or paused: the stored position stands and the gap keeps
+    // growing, so the first update after playing resumes takes the reading whole.
+    if (!music_ || !isPlaying()) return;
+    const double reported = Mix_GetMusicPosition(music_);
+    const int64_t now = steadyNanoseconds();
+    const int64_t elapsed = now - lastUpdate_;
+    lastUpdate_ = now;
+    smoothedPosition_ = smoothedPosition(smoothedPosition_, reported, elapsed);
+}
+
+double MusicClock::currentRow() {
+    update();
+    return rowAt(rowsPerSecond_, smoothedPosition_);
+}
+
+double MusicClock::currentSeconds() {
+    update();
+    return smoothedPosition_;
+}
+
+void MusicClock::close() { Mix_CloseAudio(); }

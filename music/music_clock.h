@@ -1,0 +1,47 @@
+// Plays the demo's music through SDL2_mixer and smooths the mixer's coarse
+// playback position into seconds and rows. Needs SDL initialised with audio.
+#pragma once
+
+#include <cstdint>
+
+typedef struct _Mix_Music Mix_Music;
+
+class MusicClock {
+public:
+    // The process-wide clock, made on first use.
+    static MusicClock& instance();
+
+    // A fresh clock: position 0, last update now. The demo uses instance();
+    // separate clocks exist for tests and tools.
+    MusicClock();
+    // Frees the music and closes the audio device as close() does.
+    ~MusicClock();
+
+    MusicClock(const MusicClock&) = delete;
+    MusicClock& operator=(const MusicClock&) = delete;
+
+    // Opens the audio device (44.1 kHz, 16-bit, stereo), prints the format in
+    // effect to standard output and loads the music. On failure prints why to
+    // standard error, leaves the device closed and gives false.
+    bool open(const char* path, double bpm, int32_t rowsPerBeat);
+    // Resumes paused music; otherwise plays it once from the start.
+    void play();
+    // Smoothed position in rows / seconds. Each call first moves the smoothed
+    // position toward the mixer's, but only while the music plays.
+    double currentRow();
+    double currentSeconds();
+    bool isPlaying() const;
+    void close();
+
+    float rowsPerSecond() const { return rowsPerSecond_; }
+    double position() const { return smoothedPosition_; }
+    int64_t lastUpdate() const { return lastUpdate_; }
+
+private:
+    void update();
+
+    Mix_Music* music_ = nullptr;
+    double smoothedPosition_ = 0.0;
+    int64_t lastUpdate_ = 0;
+    float rowsPerSecond_ = 0.0f;
+};

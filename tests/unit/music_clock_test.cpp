@@ -1,0 +1,219 @@
+// The music clock against the real mixer on SDL's dummy audio driver, which
+// consumes audio in real time without a sound card.
+#include "music/music_clock.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// 16-bit stereo 44.1 kHz sine, as a RIFF WAVE file.
+void writeSineWav(const std::string& path, double seconds) {
+    const uint32_t rate = 44100, channels = 2, bytesPerSample = 2;
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
+        samples[2 * i] = v;
+        samples[2 * i + 1] = v;
+    }
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * bytesPerSample);
+    auto u32 = [](std::FILE* f, uint32_t v) {
+        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        std::fwrite(b, 1, 4, f);
+    };
+    auto u16 = [](std::FILE* f, uint16_t v) {
+        const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+        std::fwrite(b, 1, 2, f);
+    };
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(f, 36 + dataBytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(f, 16);
+    u16(f, 1);  // PCM
+    u16(f, static_cast<uint16_t>(channels));
+    u32(f, rate);
+    u32(f, rate * channels * bytesPerSample);
+    u16(f, static_cast<uint16_t>(channels * bytesPerSample));
+    u16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    u32(f, dataBytes);
+    for (int16_t s : samples) u16(f, static_cast<uint16_t>(s));
+    std::fclose(f);
+}
+
+int audioOpenCount() {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels);
+}
+
+// Polls `done` every few milliseconds for at most `limit`: a bound against a
+// hang, not a timing expectation.
+template <typename Done>
+bool waitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class MusicClockTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+            std::fprintf(stderr, "music tests: no audio: %s\n", SDL_GetError());
+        }
+        const std::string dir = ::testing::TempDir();
+        shortWav = new std::string(dir + "quillmoth_music_short_" + std::to_string(getpid()) + ".wav");
+        longWav = new std::string(dir + "quillmoth_music_long_" + std::to_string(getpid()) + ".wav");
+        writeSineWav(*shortWav, 0.5);
+        writeSineWav(*longWav, 3.0);
+    }
+    static void TearDownTestSuite() {
+        std::remove(shortWav->c_str());
+        std::remove(longWav->c_str());
+        delete shortWav;
+        delete longWav;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    void SetUp() override { ASSERT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u); }
+    void TearDown() override { EXPECT_EQ(audioOpenCount(), 0) << "a clock left the audio device open"; }
+
+    static std::string* shortWav;
+    static std::string* longWav;
+};
+
+std::string* MusicClockTest::shortWav = nullptr;
+std::string* MusicClockTest::longWav = nullptr;
+
+TEST_F(MusicClockTest, InstanceIsOneObject) {
+    EXPECT_EQ(&MusicClock::instance(), &MusicClock::instance());
+}
+
+TEST_F(MusicClockTest, OpenPrintsTheAudioLineAndStaysSilentUntilPlay) {
+    MusicClock clock;
+    const int64_t constructed = clock.lastUpdate();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(shortWav->c_str(), 145.0, 8));
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Opened audio at 44100 Hz 16 bit stereo\n");
+    EXPECT_EQ(clock.rowsPerSecond(), 19.333334f);
+    EXPECT_EQ(audioOpenCount(), 1);
+
+    EXPECT_FALSE(clock.isPlaying());
+    EXPECT_EQ(clock.currentRow(), 0.0);
+    EXPECT_EQ(clock.currentSeconds(), 0.0);
+    EXPECT_EQ(clock.lastUpdate(), constructed) << "no update while stopped";
+    clock.close();
+}
+
+TEST_F(MusicClockTest, MissingFileReportsAndClosesTheDeviceAgain) {
+    MusicClock clock;
+    const std::string path = ::testing::TempDir() + "quillmoth_no_such_music.wav";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(clock.open(path.c_str(), 145.0, 8));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "Opened audio at 44100 Hz 16 bit stereo\n");
+    const std::string first = "Failed to open music from " + path + "\n";
+    ASSERT_EQ(err.substr(0, first.size()), first);
+    const std::string second = err.substr(first.size());
+    EXPECT_GT(second.size(), 1u) << "the mixer's error text follows";
+    EXPECT_EQ(second.back(), '\n');
+    EXPECT_EQ(second.find('\n'), second.size() - 1) << "exactly two lines";
+    EXPECT_EQ(audioOpenCount(), 0);
+    EXPECT_EQ(clock.rowsPerSecond(), 0.0f);
+    EXPECT_FALSE(clock.isPlaying());
+}
+
+TEST_F(MusicClockTest, PlayAdvancesThePosition) {
+    MusicClock clock;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(longWav->c_str(), 145.0, 8));
+    testing::internal::GetCapturedStdout();
+    const int64_t before = clock.lastUpdate();
+    clock.play();
+    EXPECT_TRUE(clock.isPlaying());
+    EXPECT_TRUE(waitFor([&] { return clock.currentSeconds() > 0.0; }));
+    EXPECT_GT(clock.lastUpdate(), before);
+    const double seconds = clock.currentSeconds();
+    EXPECT_TRUE(waitFor([&] { return clock.currentSeconds() > seconds; }));
+    // Row and seconds come from the same smoothed position.
+    EXPECT_NEAR(clock.currentRow(), 19.333334 * clock.position(), 1e-4);
+    clock.close();
+    EXPECT_FALSE(clock.isPlaying());
+}
+
+TEST_F(MusicClockTest, AfterTheMusicEndsThePositionStays) {
+    MusicClock clock;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(shortWav->c_str(), 145.0, 8));
+    testing::internal::GetCapturedStdout();
+    clock.play();
+    ASSERT_TRUE(waitFor([&] {
+        clock.currentRow();
+        return !clock.isPlaying();
+    }));
+    const double row = clock.currentRow();
+    const double seconds = clock.currentSeconds();
+    const int64_t last = clock.lastUpdate();
+    EXPECT_GT(seconds, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(clock.currentRow(), row);
+    EXPECT_EQ(clock.currentSeconds(), seconds);
+    EXPECT_EQ(clock.lastUpdate(), last);
+    EXPECT_FALSE(clock.isPlaying());
+    clock.close();
+}
+
+TEST_F(MusicClockTest, PlayResumesPausedMusicAndRestartsPlayingMusic) {
+    MusicClock clock;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(longWav->c_str(), 145.0, 8));
+    testing::internal::GetCapturedStdout();
+    clock.play();
+    ASSERT_TRUE(waitFor([&] { return clock.currentSeconds() > 0.2 || !Mix_PlayingMusic(); }));
+    ASSERT_TRUE(Mix_PlayingMusic());
+
+    Mix_PauseMusic();
+    EXPECT_FALSE(clock.isPlaying());
+    const double seconds = clock.currentSeconds();
+    const int64_t last = clock.lastUpdate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.currentSeconds(), seconds) << "paused: no update";
+    EXPECT_EQ(clock.lastUpdate(), last);
+
+    clock.play();
+    EXPECT_EQ(Mix_PausedMusic(), 0);
+    EXPECT_TRUE(clock.isPlaying());
+    const double resumedAt = clock.currentSeconds();
+    EXPECT_GT(resumedAt, 0.2) << "resumed where it stopped, not from the start";
+
+    clock.play();  // not paused: starts again from the beginning
+    EXPECT_TRUE(clock.isPlaying());
+    ASSERT_TRUE(waitFor([&] { return clock.currentSeconds() < resumedAt; }));
+    clock.close();
+}
+
+}  // namespace
