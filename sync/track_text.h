@@ -21,6 +21,7 @@
 struct NamedTrack {
     std::string name;
     std::vector<SyncKey> keys;
+    size_t line = 0;  // line of its `track` header in the parsed text; 0 when not parsed
 };
 
 // A float as the text form writes it; parsing it gives the same bits back.

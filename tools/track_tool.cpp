@@ -1,0 +1,177 @@
+// Reads, writes and evaluates track files, and compiles the readable text
+// form of tracks into them. The format itself lives in the sync library.
+#include "sync/sync_device.h"
+#include "sync/track_file.h"
+#include "sync/track_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  quillmoth_track dump <file.track>                       print a track file as text\n"
+    "  quillmoth_track build <in.txt> <out.track>              write a track file from text\n"
+    "  quillmoth_track build-all <in.tracks> <outdir> <prefix> write every track of a track set\n"
+    "  quillmoth_track eval <file.track> <row>                 print the value at a row\n";
+
+bool readWholeFile(const std::string& path, std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "%s: cannot open: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    text.clear();
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, got);
+    }
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok) {
+        std::fprintf(stderr, "%s: read error\n", path.c_str());
+    }
+    return ok;
+}
+
+bool loadKeys(const std::string& path, std::vector<SyncKey>& keys) {
+    std::string error;
+    if (!loadTrackFile(path, keys, error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int dump(const std::string& path) {
+    std::vector<SyncKey> keys;
+    if (!loadKeys(path, keys)) {
+        return 1;
+    }
+    const std::string text = formatTrackText(keys);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+int build(const std::string& inPath, const std::string& outPath) {
+    std::string text;
+    std::vector<SyncKey> keys;
+    std::string error;
+    if (!readWholeFile(inPath, text)) {
+        return 1;
+    }
+    if (!parseTrackText(text, inPath, keys, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    if (!writeTrackFile(outPath, keys, error)) {
+        std::fprintf(stderr, "%s: %s\n", outPath.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The file of a track under the out folder, named as the player names it
+// under the base path <prefix>; empty with `what` set when the name can't
+// make a file of its own there.
+std::string trackFileUnder(const std::string& prefix, const std::string& name, std::string& what) {
+    const std::string escapedPrefix = escapePath(prefix);
+    const std::string relative = trackFilePath(escapedPrefix, name);
+    if (relative != escapedPrefix + "_" + escapePath(name) + ".track") {
+        what = "track name '" + name + "' is too long for a track file name";
+        return std::string();
+    }
+    for (const fs::path& element : fs::path(relative)) {
+        if (element == "..") {
+            what = "track name '" + name + "' would leave the out folder";
+            return std::string();
+        }
+    }
+    return relative;
+}
+
+int buildAll(const std::string& inPath, const std::string& outDir, const std::string& prefix) {
+    std::string text;
+    std::vector<NamedTrack> tracks;
+    std::string error;
+    if (!readWholeFile(inPath, text)) {
+        return 1;
+    }
+    if (!parseTrackSet(text, inPath, tracks, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    // Every name is checked before any file is written.
+    std::vector<fs::path> outputs;
+    for (const NamedTrack& track : tracks) {
+        std::string what;
+        const std::string relative = trackFileUnder(prefix, track.name, what);
+        if (relative.empty()) {
+            std::fprintf(stderr, "%s:%zu: %s\n", inPath.c_str(), track.line, what.c_str());
+            return 1;
+        }
+        outputs.push_back(fs::path(outDir) / relative);
+    }
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::error_code ec;
+        fs::create_directories(outputs[i].parent_path(), ec);
+        if (ec) {
+            std::fprintf(stderr, "%s: cannot create folder: %s\n", outputs[i].parent_path().string().c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+        if (!writeTrackFile(outputs[i].string(), tracks[i].keys, error)) {
+            std::fprintf(stderr, "%s: %s\n", outputs[i].string().c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int eval(const std::string& path, const std::string& rowText) {
+    double row = 0.0;
+    const char* last = rowText.data() + rowText.size();
+    const auto [end, ec] = std::from_chars(rowText.data(), last, row);
+    if (rowText.empty() || ec != std::errc() || end != last) {
+        std::fprintf(stderr, "bad row '%s' (expected a number)\n", rowText.c_str());
+        return 1;
+    }
+    SyncTrack track;
+    track.name = path;
+    if (!loadKeys(path, track.keys)) {
+        return 1;
+    }
+    char buffer[64];
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, track.valueAt(row));
+    std::printf("%.*s\n", static_cast<int>(printed.ptr - buffer), buffer);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "dump") {
+        return dump(args[1]);
+    }
+    if (args.size() == 3 && args[0] == "build") {
+        return build(args[1], args[2]);
+    }
+    if (args.size() == 4 && args[0] == "build-all") {
+        return buildAll(args[1], args[2], args[3]);
+    }
+    if (args.size() == 3 && args[0] == "eval") {
+        return eval(args[1], args[2]);
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+}
