@@ -2,6 +2,8 @@
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
 
+#include "alloc_counter.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -159,6 +161,13 @@ TEST_F(MusicClockTest, PlayAdvancesThePosition) {
     EXPECT_GT(clock.lastUpdate(), before);
     const double seconds = clock.currentSeconds();
     EXPECT_TRUE(waitFor([&] { return clock.currentSeconds() > seconds; }));
+    const size_t allocations = allocationCount();
+    for (int frame = 0; frame < 100; ++frame) {
+        clock.currentRow();
+        clock.currentSeconds();
+        clock.isPlaying();
+    }
+    EXPECT_EQ(allocationCount(), allocations) << "per-frame calls allocate";
     // Row and seconds come from the same smoothed position.
     EXPECT_NEAR(clock.currentRow(), 19.333334 * clock.position(), 1e-4);
     clock.close();
