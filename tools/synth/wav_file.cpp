@@ -1,0 +1,136 @@
+#include "tools/synth/wav_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace synth {
+namespace {
+
+void put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
+uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
+
+void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+}  // namespace
+
+std::vector<uint8_t> encodeWav(const std::vector<int16_t>& interleaved, int sampleRate, int channels) {
+    const uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * 2);
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes);
+    putTag(out, "RIFF");
+    put32(out, 36 + dataBytes);
+    putTag(out, "WAVE");
+    putTag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1);  // PCM
+    put16(out, static_cast<uint32_t>(channels));
+    put32(out, static_cast<uint32_t>(sampleRate));
+    put32(out, static_cast<uint32_t>(sampleRate * channels * 2));
+    put16(out, static_cast<uint32_t>(channels * 2));
+    put16(out, 16);
+    putTag(out, "data");
+    put32(out, dataBytes);
+    for (int16_t sample : interleaved) put16(out, static_cast<uint16_t>(sample));
+    return out;
+}
+
+bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleaved, int sampleRate, int channels,
+                  std::string& error) {
+    const std::vector<uint8_t> bytes = encodeWav(interleaved, sampleRate, channels);
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = "cannot open " + temporary + " for writing";
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(temporary.c_str());
+        error = "cannot write " + temporary;
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        error = "cannot rename " + temporary + " to " + path;
+        return false;
+    }
+    return true;
+}
+
+bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& error) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF WAVE file";
+        return false;
+    }
+    bool haveFormat = false;
+    size_t position = 12;
+    while (position + 8 <= bytes.size()) {
+        const uint8_t* chunk = bytes.data() + position;
+        const uint32_t size = get32(chunk + 4);
+        const size_t bodyStart = position + 8;
+        const size_t available = bytes.size() - bodyStart;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < 16 || available < 16) {
+                error = "fmt chunk too short";
+                return false;
+            }
+            const uint8_t* body = chunk + 8;
+            const uint32_t format = get16(body);
+            const uint32_t bits = get16(body + 14);
+            if ((format != 1 && format != 0xFFFE) || bits != 16) {
+                error = "only 16-bit PCM is supported";
+                return false;
+            }
+            audio.channels = static_cast<int>(get16(body + 2));
+            audio.sampleRate = static_cast<int>(get32(body + 4));
+            if (audio.channels < 1 || audio.sampleRate < 1) {
+                error = "bad channel count or sample rate";
+                return false;
+            }
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                error = "data chunk before fmt chunk";
+                return false;
+            }
+            // A size beyond the file's end (a stream cut short) keeps what is there.
+            const size_t usable = std::min<size_t>(size, available) / 2;
+            audio.samples.resize(usable);
+            for (size_t i = 0; i < usable; ++i)
+                audio.samples[i] = static_cast<int16_t>(get16(bytes.data() + bodyStart + 2 * i));
+            return true;
+        }
+        if (size > available) break;
+        position = bodyStart + size + (size & 1);
+    }
+    error = "no data chunk";
+    return false;
+}
+
+bool readWavFile(const std::string& path, WavAudio& audio, std::string& error) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    return decodeWav(bytes, audio, error);
+}
+
+}  // namespace synth
