@@ -9,6 +9,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Line by line even into a pipe or a file, so that a log shows how far
+    // start-up got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (!commandLine.valid) {
         std::fputs(kUnexpectedArgumentMessage, stderr);

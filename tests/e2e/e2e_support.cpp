@@ -120,6 +120,10 @@ const char* const kVertex =
     "layout(location = 0) in vec3 aPosition;\n"
     "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
 
+// Keeps a uniform alive without changing the picture: the compiler can't
+// prove that the sum stays below 1e30.
+const char* const kNever = "vec4 never(float x) { return vec4(step(1.0e30, x)); }\n";
+
 std::string sceneSource(int index) {
     int rgb[3];
     sceneColor(index, rgb);
@@ -129,10 +133,11 @@ std::string sceneSource(int index) {
                   "uniform float uTime;\n"
                   "uniform vec2 uRes;\n"
                   "layout(location = 0) out vec4 fragColor;\n"
+                  "%s"
                   "void main() {\n"
-                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + 0.0 * vec4(uTime, uRes, 0.0);\n"
+                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y);\n"
                   "}\n",
-                  rgb[0], rgb[1], rgb[2]);
+                  kNever, rgb[0], rgb[1], rgb[2]);
     return text;
 }
 
@@ -157,7 +162,7 @@ const char* const kComposite =
     "    vec4 pong = texture(uScenePongColorDepth, uv);\n"
     "    vec4 state = texture(uPrevPing, uv) + texture(uPrevPong, uv) + texture(uFlow, uv)\n"
     "               + texture(uColorFeedback, uv);\n"
-    "    oColor = ping + 0.0 * (pong + state + uTime);\n"
+    "    oColor = ping + vec4(step(1.0e30, pong.x + state.x + uTime));\n"
     "    oPrevPing = ping;\n"
     "    oPrevPong = pong;\n"
     "    oFlow = vec4(0.0);\n"
@@ -171,7 +176,7 @@ const char* const kPresent =
     "uniform sampler2D uQuad;\n"
     "layout(location = 0) out vec4 fragColor;\n"
     "void main() {\n"
-    "    fragColor = texture(uQuad, gl_FragCoord.xy / uRes) + 0.0 * uTime;\n"
+    "    fragColor = texture(uQuad, gl_FragCoord.xy / uRes) + vec4(step(1.0e30, uTime));\n"
     "}\n";
 
 }  // namespace

@@ -1,0 +1,163 @@
+// The whole demo, run as a user runs it, against a small fixture res/ tree.
+#include "app/scene_table.h"
+#include "e2e_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
+const char* const kVendorLine = "[shader] Include aware error parsing not supported for 'Mesa/X.org'\n";
+
+std::string loadedLine(const std::string& fragmentFile) {
+    return "[shader] Shader ./" + fragmentFile + " loaded\n";
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.5);
+    const std::vector<std::string> before = listFiles(dir.path);
+
+    const RunResult run = runQuillmoth(dir.path, {});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    // Samplers are uniforms of a type the shader system doesn't set; each is
+    // reported once at build.
+    const std::string sampler = "[shader] Unknown uniform type 35678\n";
+    std::string expected = "Opened audio at 44100 Hz 16 bit stereo\n";
+    for (int i = 0; i < kSceneCount; ++i) expected += kVendorLine + loadedLine(sceneFragmentFile(i));
+    expected += kVendorLine;
+    for (int i = 0; i < 6; ++i) expected += sampler;
+    expected += loadedLine("res/shader/composite_frag.glsl");
+    expected += kVendorLine + sampler + loadedLine("res/shader/render_quad_frag.glsl");
+    EXPECT_EQ(run.out, expected);
+
+    // The run writes no file: no settings, no logs, no tracks.
+    EXPECT_EQ(listFiles(dir.path), before);
+}
+
+TEST(Demo, AMissingMusicFileEndsWithStatus1BeforeAnyProgramIsBuilt) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.0);
+    std::remove((dir.path + "/res/vexel_aineet.wav").c_str());
+    const RunResult run = runQuillmoth(dir.path, {});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "Opened audio at 44100 Hz 16 bit stereo\n");
+    const std::string first = "Failed to open music from ./res/vexel_aineet.wav\n";
+    EXPECT_EQ(run.err.substr(0, first.size()), first);
+    EXPECT_EQ(count(run.err, "\n"), 2u) << run.err;  // the mixer's reason on its own line
+}
+
+TEST(Demo, MissingShadersAndTracksDoNotStopTheRun) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.0);
+    std::remove((dir.path + "/res/shader/pedestal.glsl").c_str());
+    std::remove((dir.path + "/res/shader/kukkatunneli.glsl").c_str());
+    // The scene tracks name a missing scene's index; their files don't exist.
+    const RunResult run = runQuillmoth(dir.path, {});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/pedestal.glsl'\n"), 1u);
+    EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/kukkatunneli.glsl'\n"), 1u);
+    EXPECT_EQ(count(run.out, " loaded\n"), 30u);
+}
+
+TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.0);
+    writeFile(dir.path + "/res/shader/lib/colour.glsl",
+              "// shared colour\n"
+              "vec4 colour() {\n"
+              "    return vec4(1.0, 0.0, 0.0, 1.0) + undefinedThing;\n"
+              "}\n");
+    writeFile(dir.path + "/res/shader/ray_marching_frag.glsl",
+              "#version 410 core\n"
+              "uniform float uTime;\n"
+              "#include \"lib/colour.glsl\"\n"
+              "out vec4 fragColor;\n"
+              "void main() { fragColor = colour() * uTime; }\n");
+    RunOptions options;
+    options.environment = {{"force_gl_vendor", "AMD"}};
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(count(run.out, "[shader] Include aware error parsing"), 0u);
+    EXPECT_NE(run.out.find("[shader] ./res/shader/ray_marching_frag.glsl\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("./res/shader/lib/colour.glsl:3("), std::string::npos) << run.out;
+    EXPECT_EQ(count(run.out, " loaded\n"), 31u);
+}
+
+// Runs the fixture with the given track files and gives the colour at the
+// centre of the screen once the demo has drawn a few frames.
+bool screenWithTracks(const std::map<std::string, std::vector<TrackKey>>& tracks,
+                      const std::map<std::string, std::string>& extraFiles, int rgb[3]) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 30.0);
+    for (const auto& [name, keys] : tracks) {
+        writeFile(dir.path + "/res/rocket/sync_" + name + ".track", trackFileBytes(keys));
+    }
+    for (const auto& [path, content] : extraFiles) writeFile(dir.path + "/" + path, content);
+    bool captured = false;
+    RunOptions options;
+    options.waitFor = kLastProgramLoaded;
+    options.whileRunning = [&](int pid) {
+        // The first frames can take a while on a software rasteriser: wait
+        // for the picture to appear, then let it settle.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            captured = screenCentreColour(rgb);
+            if (captured && rgb[0] + rgb[1] + rgb[2] > 0) break;
+            usleep(100000);
+        }
+        usleep(500000);
+        captured = captured && screenCentreColour(rgb);
+        kill(pid, SIGTERM);
+    };
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return captured;
+}
+
+void expectColour(const int got[3], const int want[3], const std::string& label) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << label << " channel " << c;
+}
+
+TEST(DemoPicture, TheScreenShowsTheSceneThatThePingTrackSelects) {
+    const struct {
+        float value;
+        int scene;
+    } cases[] = {{2.9f, 2}, {-0.7f, 0}, {29.5f, 29}, {45.0f, 29}};
+    for (const auto& c : cases) {
+        int got[3] = {-1, -1, -1};
+        // The pong scene is another one, so a mix-up shows.
+        ASSERT_TRUE(screenWithTracks({{"pingScene", {{0, c.value, 0}}}, {"pongScene", {{0, 7.0f, 0}}}}, {}, got));
+        int want[3];
+        sceneColor(c.scene, want);
+        expectColour(got, want, "ping value " + std::to_string(c.value));
+    }
+}
+
+TEST(DemoPicture, ATrackDrivenUniformReachesTheScreen) {
+    const std::string pedestal =
+        "#version 410 core\n"
+        "uniform float uTime;\n"
+        "uniform vec2 uRes;\n"
+        "uniform float rLevel;\n"
+        "out vec4 fragColor;\n"
+        "void main() { fragColor = vec4(rLevel, 0.25, 0.75, 1.0) + vec4(step(1.0e30, uTime + uRes.x)); }\n";
+    int got[3] = {-1, -1, -1};
+    ASSERT_TRUE(screenWithTracks({{"pingScene", {{0, 2.0f, 0}}}, {"Pedestal-3ArLevel", {{0, 0.6f, 0}}}},
+                                 {{"res/shader/pedestal.glsl", pedestal}}, got));
+    const int want[3] = {153, 64, 191};
+    expectColour(got, want, "rLevel 0.6");
+}
+
+}  // namespace
