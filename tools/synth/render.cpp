@@ -78,7 +78,14 @@ StereoBuffer renderVoice(const NoteEvent& event, uint32_t seed) {
 RenderResult renderSong(const RenderOptions& options) {
     const int songRows = songLengthRows();
     const int endRow = options.endRow < 0 ? songRows : std::min(options.endRow, songRows);
-    const size_t frames = static_cast<size_t>(rowToFrame(endRow));
+    const int startRow = std::clamp(options.startRow, 0, endRow);
+    // A range starts a few bars early so that notes, echoes and reverb already
+    // ringing at its start are there; that lead-in is cut off at the end.
+    constexpr int kLeadInRows = 4 * kRowsPerBar;
+    const int renderRow = std::max(0, startRow - kLeadInRows);
+    const int64_t baseFrame = rowToFrame(renderRow);
+    const size_t frames = static_cast<size_t>(rowToFrame(endRow) - baseFrame);
+    const size_t skipFrames = static_cast<size_t>(rowToFrame(startRow) - baseFrame);
 
     StereoBuffer direct(frames), ducked(frames), delaySend(frames), reverbSend(frames);
     std::vector<int64_t> kickFrames;
@@ -102,7 +109,8 @@ RenderResult renderSong(const RenderOptions& options) {
     for (size_t i = 0; i < events.size(); ++i) {
         const NoteEvent& event = events[i];
         if (event.row >= endRow) break;
-        const int64_t offset = rowToFrame(event.row);
+        if (event.row + event.lengthRows < renderRow - kLeadInRows) continue;
+        const int64_t offset = rowToFrame(event.row) - baseFrame;
         if (event.voice == Voice::Kick) kickFrames.push_back(offset);
         StereoBuffer fresh;
         const StereoBuffer* sound = cachedHit(event.voice, i);
@@ -137,9 +145,14 @@ RenderResult renderSong(const RenderOptions& options) {
         mix.right[i] = kMixGain * (direct.right[i] + ducked.right[i] * pump + echoes.right[i] * 0.55f + room.right[i] * (0.5f + 0.5f * pump));
     }
 
-    MasterResult mastered = master(std::move(mix), options.peakDb, options.fadeSeconds);
+    if (skipFrames > 0) {
+        mix.left.erase(mix.left.begin(), mix.left.begin() + static_cast<std::ptrdiff_t>(skipFrames));
+        mix.right.erase(mix.right.begin(), mix.right.begin() + static_cast<std::ptrdiff_t>(skipFrames));
+    }
+    const double fade = endRow == songRows ? options.fadeSeconds : 0.0;
+    MasterResult mastered = master(std::move(mix), options.peakDb, fade);
     RenderResult result;
-    result.frames = static_cast<int64_t>(frames);
+    result.frames = static_cast<int64_t>(mastered.interleaved.size() / 2);
     result.interleaved = std::move(mastered.interleaved);
     result.peakBeforeScaling = mastered.peakBeforeScaling;
     result.peakBeforeLimiting = mastered.peakBeforeLimiting;
