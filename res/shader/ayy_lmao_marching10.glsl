@@ -16,20 +16,27 @@ layout(location = 0) out vec4 fragColor;
 
 float dunes(vec2 xz) {
     float h = 0.6 * sin(xz.x * 0.25 + sin(xz.y * 0.15) * 2.0);
-    return h + 1.4 * ridgedFbm(xz * 0.08, 3);
+    return h + 1.4 * ridgedFbm(xz * 0.08, 1);
 }
 
 vec2 mapId(vec3 p) {
-    float ground = (p.y - dunes(p.xz)) * 0.6;
-    vec2 head = sdAlienHead((p - vec3(0.0, 1.2, 26.0)) / 6.0);
-    head.x *= 6.0;
-    head.y += 1.0;  // 2 stone, 3 eye
+    float ground = (p.y - dunes(p.xz)) * 0.75;
+    vec3 q = p - vec3(0.0, 2.6, 26.0);
+    // Only look at the head's detail near it; elsewhere its bounding sphere will do.
+    float bound = length(q) - 5.0;
+    vec2 head = vec2(bound, 2.0);
+    if (bound < 0.5) {
+        head = sdAlienHead(rotY(PI) * q / 6.0);  // facing the traveller (-z)
+        head.x *= 6.0;
+        head.y += 1.0;  // 2 stone, 3 eye
+    }
     return opUnionId(vec2(ground, 1.0), head);
 }
 
 float map(vec3 p) { return mapId(p).x; }
 
-#define MARCH_STEPS 90
+#define MARCH_STEPS 72
+#define MARCH_EPS 0.003
 #include "lib/march.glsl"
 #include "lib/lighting.glsl"
 
@@ -42,14 +49,14 @@ void main() {
     vec3 sun = normalize(vec3(-0.6, 0.25 + 0.6 * rSun, 0.6));
     vec3 sky = skyGradient(rd, vec3(1.0, 0.75, 0.5), vec3(0.3, 0.5, 0.85)) + sunGlow(rd, sun, vec3(1.2, 0.9, 0.6), 0.01);
     vec3 col = sky;
-    float t = march(ro, rd, 70.0);
+    float t = march(ro, rd, 55.0);
     if (t > 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         float id = mapId(p).y;
         vec3 albedo = id < 1.5 ? vec3(0.85, 0.6, 0.38) : (id < 2.5 ? vec3(0.55, 0.5, 0.45) : vec3(0.03));
         albedo *= 0.85 + 0.15 * valueNoise(p.xz * 8.0);
-        float sh = softShadow(p + n * 0.05, sun, 0.1, 20.0, 8.0);
+        float sh = t < 15.0 ? softShadow(p + n * 0.05, sun, 0.1, 6.0, 8.0) : 1.0;
         col = shadeBlinn(albedo, n, -rd, sun, vec3(2.4, 2.0, 1.6) * sh, id > 2.5 ? 80.0 : 8.0);
         col += albedo * ambientHemi(n, vec3(0.3, 0.4, 0.6), vec3(0.3, 0.2, 0.1)) * 0.6;
         col = applySunFog(col, t, rd, sun, vec3(0.95, 0.75, 0.55), vec3(1.2, 0.9, 0.6), 0.02);

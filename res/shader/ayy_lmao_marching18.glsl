@@ -5,7 +5,7 @@
 #include "lib/camera.glsl"
 #include "lib/alien.glsl"
 
-// A row of stone grey heads watching the sea at sunset, like island statues.
+// A row of stone grey heads on a beach at sunset, like island statues.
 
 uniform float uTime;
 uniform vec2 uRes;
@@ -15,12 +15,15 @@ uniform float rFlash;  // eyes light up
 layout(location = 0) out vec4 fragColor;
 
 vec2 mapId(vec3 p) {
-    float beach = p.y + 0.3 * smoothstep(2.0, 8.0, p.z) - 0.1 * valueNoise(p.xz);
+    float beach = p.y + 0.3 * smoothstep(2.0, 8.0, p.z) - 0.04 * sin(p.x * 1.7 + sin(p.z * 2.3));
+    // Outside the row's bounding box the heads' detail is not needed.
+    float bound = sdBox(p - vec3(0.0, 1.4, 0.0), vec3(13.5, 2.2, 1.4));
+    if (bound > 0.5) return opUnionId(vec2(beach, 1.0), vec2(bound, 2.0));
     vec3 q = p;
     float cell = clamp(floor(q.x / 3.0 + 0.5), -4.0, 4.0);
     q.x -= 3.0 * cell;
     q -= vec3(0.0, 1.2, 0.0);
-    q = rotY(PI + 0.3 * sin(cell * 1.7 + uTime * 0.1)) * q;  // facing the sea (+z) with a little scatter
+    q = rotY(0.3 * sin(cell * 1.7 + uTime * 0.1)) * q;  // facing the shore (+z) with a little scatter
     vec2 head = sdAlienHead(q / 1.3);
     head.x *= 1.3;
     float neck = sdCylinder(q + vec3(0.0, 0.9, 0.0), 0.35, 0.5);
@@ -31,7 +34,8 @@ vec2 mapId(vec3 p) {
 
 float map(vec3 p) { return mapId(p).x; }
 
-#define MARCH_STEPS 90
+#define MARCH_STEPS 72
+#define MARCH_EPS 0.003
 #include "lib/march.glsl"
 #include "lib/lighting.glsl"
 
@@ -42,15 +46,16 @@ void main() {
     vec3 sun = normalize(vec3(0.2, 0.12, 1.0));
     vec3 sky = skyGradient(rd, vec3(1.0, 0.5, 0.3), vec3(0.25, 0.2, 0.45)) + sunGlow(rd, sun, vec3(1.5, 0.8, 0.4), 0.005);
     vec3 col = sky;
-    float t = march(ro, rd, 45.0);
+    float t = march(ro, rd, 35.0);
     if (t > 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         float id = mapId(p).y;
         vec3 albedo = id < 1.5 ? vec3(0.7, 0.55, 0.4) : vec3(0.35, 0.33, 0.3) * (0.7 + 0.3 * valueNoise(p * 6.0));
-        float sh = softShadow(p + n * 0.02, sun, 0.05, 10.0, 10.0);
+        // Shadows only near the statues, where they can fall.
+        float sh = abs(p.z) < 4.0 ? softShadow(p + n * 0.02, sun, 0.05, 5.0, 10.0) : 1.0;
         col = shadeBlinn(albedo, n, -rd, sun, vec3(2.0, 1.2, 0.7) * sh, 8.0);
-        col += albedo * ambientHemi(n, vec3(0.3, 0.25, 0.4), vec3(0.2, 0.12, 0.08)) * calcAO(p, n);
+        col += albedo * ambientHemi(n, vec3(0.3, 0.25, 0.4), vec3(0.2, 0.12, 0.08));
         if (id > 2.5) col = vec3(0.02) + vec3(0.4, 1.0, 0.5) * (0.1 + 3.0 * rFlash);
         col = applySunFog(col, t, rd, sun, vec3(0.7, 0.45, 0.4), vec3(1.5, 0.8, 0.4), 0.03);
     }

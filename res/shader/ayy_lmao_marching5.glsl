@@ -24,7 +24,8 @@ float pillars(vec3 p) {
 
 float map(vec3 p) { return min(p.y, pillars(p)); }
 
-#define MARCH_STEPS 80
+#define MARCH_STEPS 72
+#define MARCH_EPS 0.002
 #include "lib/march.glsl"
 #include "lib/lighting.glsl"
 
@@ -40,7 +41,7 @@ void main() {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         vec3 albedo = p.y < 0.01 ? vec3(0.6, 0.45, 0.3) : paletteSunset(0.1 + 0.05 * p.y) * 0.8;
-        float sh = softShadow(p + n * 0.01, sun, 0.05, 12.0, 10.0);
+        float sh = softShadow(p + n * 0.01, sun, 0.05, 6.0, 10.0);
         col = shadeBlinn(albedo, n, -rd, sun, vec3(2.2, 1.6, 1.0) * sh, 16.0);
         col += albedo * ambientHemi(n, vec3(0.25, 0.3, 0.45), vec3(0.15, 0.1, 0.05)) * calcAO(p, n);
         col = applySunFog(col, t, rd, sun, vec3(0.9, 0.6, 0.45), vec3(1.0, 0.7, 0.4), 0.035);

@@ -13,16 +13,23 @@ uniform float rGlow;   // inner glow
 
 layout(location = 0) out vec4 fragColor;
 
-float swarm(vec3 p) {
-    float spread = 0.7 + 0.6 * sin(uTime * 0.4) * 0.5 + rSwarm;
-    float d = 1e3;
-    for (int i = 0; i < 10; i++) {
+const int BALLS = 10;
+vec4 balls[BALLS];  // centre and radius, placed once per pixel before marching
+
+void placeBalls() {
+    float spread = 1.0 + 0.3 * sin(uTime * 0.4) + rSwarm;
+    for (int i = 0; i < BALLS; i++) {
         vec3 h = hash31(float(i) + 1.0) * 2.0 - 1.0;
         vec3 c = spread * vec3(sin(uTime * (0.5 + 0.3 * h.x) + 6.0 * h.y),
                                cos(uTime * (0.6 + 0.3 * h.y) + 6.0 * h.z),
                                sin(uTime * (0.4 + 0.3 * h.z) + 6.0 * h.x));
-        d = smin(d, sdSphere(p - c, 0.22 + 0.12 * h.z), 0.45);
+        balls[i] = vec4(c, 0.3 + 0.15 * h.z);
     }
+}
+
+float swarm(vec3 p) {
+    float d = 1e3;
+    for (int i = 0; i < BALLS; i++) d = smin(d, sdSphere(p - balls[i].xyz, balls[i].w), 0.5);
     return d;
 }
 
@@ -34,7 +41,8 @@ float map(vec3 p) { return swarm(p); }
 
 void main() {
     vec2 uv = screenUv(gl_FragCoord.xy, uRes);
-    vec3 ro = orbit(uTime * 0.15, 4.0, 0.8);
+    placeBalls();
+    vec3 ro = orbit(uTime * 0.15, 3.4, 0.8);
     vec3 rd = cameraRay(ro, vec3(0.0), uv, 1.8);
     float glow;
     float t = marchGlow(ro, rd, 10.0, glow);

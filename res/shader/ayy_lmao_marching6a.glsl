@@ -22,10 +22,10 @@ vec2 mapId(vec3 p) {
     float ring = 1.8 + 0.3 * rSwarm;
     vec2 q = opPolar(p.xz, HEADS);
     vec3 h = vec3(q.x - ring, p.y - 0.15 * sin(uTime * 2.0 + atan(p.z, p.x) * 3.0), q.y);
-    // Face the core (-x), heads 0.35 of full size.
+    // Face the core (-x), heads a little over half size.
     h = rotY(-PI * 0.5) * h;
-    vec2 head = sdAlienHead(h / 0.35);
-    head.x *= 0.35;
+    vec2 head = sdAlienHead(h / 0.55);
+    head.x *= 0.55;
     float core = sdSphere(p, 0.5 + 0.05 * sin(uTime * 6.0));
     return opUnionId(head, vec2(core, 3.0));
 }
@@ -38,7 +38,7 @@ float map(vec3 p) { return mapId(p).x; }
 
 void main() {
     vec2 uv = screenUv(gl_FragCoord.xy, uRes);
-    vec3 ro = vec3(0.0, 2.2, 4.2);
+    vec3 ro = vec3(0.0, 1.6, 3.6);
     vec3 rd = cameraRay(ro, vec3(0.0, -0.2, 0.0), uv, 1.7);
     float glow;
     float t = marchGlow(ro, rd, 12.0, glow);
@@ -51,7 +51,7 @@ void main() {
         vec3 l = normalize(-p);
         float coreLight = 2.0 / (1.0 + dot(p, p));
         if (id < 1.5) {
-            col = vec3(0.5, 0.55, 0.5) * (saturate(dot(n, l)) * coreLight * coreCol + 0.06);
+            col = vec3(0.5, 0.55, 0.5) * (saturate(dot(n, l)) * coreLight * coreCol + 0.15 * saturate(n.y + 0.5));
             col += 0.2 * rimLight(n, -rd, 3.0);
         } else if (id < 2.5) {
             col = vec3(0.02) + coreCol * 0.8 * (0.3 + rGlow) * saturate(dot(n, l));
