@@ -35,7 +35,9 @@ public:
         std::filesystem::create_directories(file.parent_path());
         FILE* f = std::fopen(file.string().c_str(), "wb");
         if (f != nullptr) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            if (!bytes.empty()) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+            }
             std::fclose(f);
         }
     }
