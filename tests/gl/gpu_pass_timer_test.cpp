@@ -87,6 +87,16 @@ TEST_F(PassTimerTest, OneSampleWindowHoldsTheNewestReading) {
     EXPECT_GE(timer.samples()[0], 0.0f);
 }
 
+TEST_F(PassTimerTest, ZeroSampleWindowStaysEmpty) {
+    PassTimer timer(0);  // no window to slide: end() must not touch samples
+    for (int frame = 0; frame < 3; ++frame) {
+        timer.start();
+        timer.end();
+    }
+    EXPECT_TRUE(timer.samples().empty());
+    EXPECT_TRUE(timer.usesSecond());
+}
+
 TEST_F(PassTimerTest, DestructionDeletesQueriesAndMovedFromOwnsNothing) {
     GLuint names[2] = {0, 0};
     {
