@@ -25,6 +25,13 @@ FILE* countingOpen(const char* path, const char* mode) {
     return f;
 }
 
+std::vector<size_t> gReadSizes;
+
+size_t recordingRead(void* buffer, size_t size, size_t count, FILE* file) {
+    gReadSizes.push_back(size * count);
+    return std::fread(buffer, size, count, file);
+}
+
 int countingClose(FILE* file) {
     ++gCloses;
     return std::fclose(file);
@@ -94,6 +101,14 @@ TEST_F(SyncDeviceFiles, ReadsTheTwentyTwoByteFileInOrder) {
     EXPECT_EQ(gOpens, 1);
     EXPECT_EQ(gCloses, 1);
     EXPECT_EQ(device_->trackCount(), 1u);
+}
+
+TEST_F(SyncDeviceFiles, ReadsFieldByFieldThroughTheFileOperations) {
+    writeTrack("fields", image(2, kTwoKeys));
+    gReadSizes.clear();
+    device_->fileOps.read = recordingRead;
+    ASSERT_EQ(device_->findOrLoadTrack("fields")->keyCount(), 2);
+    EXPECT_EQ(gReadSizes, (std::vector<size_t>{4, 4, 4, 1, 4, 4, 1}));  // never past the last key
 }
 
 TEST_F(SyncDeviceFiles, ReadsLittleEndianFieldsAndSignedInterpolationBytes) {
