@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libimgui-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <unistd.h>
 
@@ -106,6 +107,9 @@ bool screenWithTracks(const std::map<std::string, std::vector<TrackKey>>& tracks
         writeFile(dir.path + "/res/rocket/sync_" + name + ".track", trackFileBytes(keys));
     }
     for (const auto& [path, content] : extraFiles) writeFile(dir.path + "/" + path, content);
+    // A window shows what lies beneath it until its first swap: make that
+    // black, not the last picture of an earlier run.
+    EXPECT_EQ(std::system("xsetroot -solid black"), 0);
     bool captured = false;
     RunOptions options;
     options.waitFor = kLastProgramLoaded;
