@@ -22,14 +22,14 @@ struct Route {
 
 Route routeFor(Voice voice) {
     switch (voice) {
-        case Voice::Kick: return {0.95f, false, 0.0f, 0.0f};
+        case Voice::Kick: return {0.85f, false, 0.0f, 0.0f};
         case Voice::Clap: return {0.55f, false, 0.0f, 0.35f};
         case Voice::Snare: return {0.30f, false, 0.0f, 0.25f};
-        case Voice::ClosedHat: return {0.20f, false, 0.0f, 0.05f};
-        case Voice::OpenHat: return {0.16f, false, 0.0f, 0.1f};
+        case Voice::ClosedHat: return {0.28f, false, 0.0f, 0.05f};
+        case Voice::OpenHat: return {0.20f, false, 0.0f, 0.1f};
         case Voice::Crash: return {0.25f, false, 0.0f, 0.3f};
         case Voice::Riser: return {0.20f, false, 0.0f, 0.4f};
-        case Voice::Bass: return {0.55f, true, 0.0f, 0.0f};
+        case Voice::Bass: return {0.48f, true, 0.0f, 0.0f};
         case Voice::Pad: return {0.20f, true, 0.0f, 0.45f};
         case Voice::Stab: return {0.20f, true, 0.15f, 0.5f};
         case Voice::Pluck: return {0.15f, true, 0.45f, 0.25f};

@@ -34,7 +34,6 @@ const std::map<std::string, std::string> kDrumPatterns = {
 const std::map<std::string, std::string> kBassPatterns = {
     {"offbeat", "..x...x...x...x."},
     {"rolling", ".xxx.xxx.xxo.xxx"},
-    {"long", "x==============="},
     {"hit", "x===============................"},
 };
 
@@ -132,7 +131,7 @@ const SectionSpec kSong[] = {
     {"build",     8, "main", "four", "-",            "hats8",  "-",       "offbeat", "hold", "arpRun",  "-",           "-",         0.30f, 0.75f, true,  2, 4},
     {"main",     16, "main", "four", "backbeat",     "hats16", "offbeat", "rolling", "hold", "arpRun",  "leadA",       "-",         0.85f, 0.85f, true,  0, 0},
     {"drive",     8, "main", "four", "backbeatFill", "hats16", "offbeat", "rolling", "stabs","arpRun",  "-",           "bellIntro", 0.80f, 0.65f, true,  0, 0},
-    {"breakdown", 8, "main", "-",    "-",            "-",      "-",       "long",    "hold", "arpSoft", "-",           "bellSlow",  0.15f, 0.55f, true,  0, 0},
+    {"breakdown", 8, "main", "-",    "-",            "-",      "-",       "-",       "hold", "arpSoft", "-",           "bellSlow",  0.15f, 0.55f, true,  0, 0},
     {"rebuild",   8, "main", "four", "-",            "hats8",  "-",       "offbeat", "hold", "arpRun",  "-",           "-",         0.20f, 1.00f, false, 2, 8},
     {"finale",   16, "main", "four", "backbeat",     "hats16", "offbeat", "rolling", "hold", "arpRun",  "leadA+leadB", "-",         1.00f, 1.00f, true,  0, 0},
     {"outro",     8, "main", "four", "backbeatFill", "hats8",  "-",       "offbeat", "hold", "arpSoft", "-",           "bellIntro", 0.80f, 0.15f, true,  0, 0},

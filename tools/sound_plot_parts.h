@@ -1,0 +1,41 @@
+// Pieces of the sound/sync plot that hold no file or command-line logic.
+#pragma once
+
+#include "tools/png_writer.h"
+
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace soundplot {
+
+// The track name that a track file stores: the file name without its folder,
+// without "<basePrefix>_" in front (when it is there) and without ".track",
+// with every -XX escape turned back into its byte. "res/rocket/sync_cam-3Ax.track"
+// with prefix "sync" gives "cam:x".
+std::string trackNameFromPath(const std::string& path, const std::string& basePrefix);
+
+// In-place radix-2 FFT; the size must be a power of two.
+void fft(std::vector<std::complex<float>>& data);
+
+// Magnitudes of bins 0..n/2 of a Hann-windowed frame of n samples (n a power
+// of two), scaled so a full-scale sine on a bin reads about 1.
+std::vector<float> magnitudeSpectrum(const std::vector<float>& frame);
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// Black through blue, magenta and orange to pale yellow for -90..0 dB.
+Rgb heatColour(float db);
+
+// 5x7 pixel glyphs on a 6-pixel advance; lower case is drawn as upper case,
+// unknown characters as '?'.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+constexpr int kGlyphAdvance = 6;
+void drawText(png::RgbImage& image, int x, int y, const std::string& text, Rgb colour);
+inline int textWidth(const std::string& text) { return static_cast<int>(text.size()) * kGlyphAdvance; }
+
+}  // namespace soundplot
