@@ -1,55 +1,17 @@
 #include "e2e_support.h"
 
-#include "app/scene_table.h"
-
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmoth-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> listFiles(const std::string& directory) {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-        files.push_back(fs::relative(entry.path(), directory).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options) {
     RunResult result;
@@ -102,132 +64,6 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return result;
-}
-
-namespace {
-
-void put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-const char* const kVertex =
-    "#version 410 core\n"
-    "layout(location = 0) in vec3 aPosition;\n"
-    "void main() { gl_Position = vec4(aPosition, 1.0); }\n";
-
-// Keeps a uniform alive without changing the picture: the compiler can't
-// prove that the sum stays below 1e30.
-const char* const kNever = "vec4 never(float x) { return vec4(step(1.0e30, x)); }\n";
-
-std::string sceneSource(int index) {
-    int rgb[3];
-    sceneColor(index, rgb);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "#version 410 core\n"
-                  "uniform float uTime;\n"
-                  "uniform vec2 uRes;\n"
-                  "layout(location = 0) out vec4 fragColor;\n"
-                  "%s"
-                  "void main() {\n"
-                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y);\n"
-                  "}\n",
-                  kNever, rgb[0], rgb[1], rgb[2]);
-    return text;
-}
-
-const char* const kComposite =
-    "#version 410 core\n"
-    "uniform float uTime;\n"
-    "uniform vec2 uRes;\n"
-    "uniform sampler2D uScenePingColorDepth;\n"
-    "uniform sampler2D uScenePongColorDepth;\n"
-    "uniform sampler2D uPrevPing;\n"
-    "uniform sampler2D uPrevPong;\n"
-    "uniform sampler2D uFlow;\n"
-    "uniform sampler2D uColorFeedback;\n"
-    "layout(location = 0) out vec4 oColor;\n"
-    "layout(location = 1) out vec4 oPrevPing;\n"
-    "layout(location = 2) out vec4 oPrevPong;\n"
-    "layout(location = 3) out vec4 oFlow;\n"
-    "layout(location = 4) out vec4 oColorFeedback;\n"
-    "void main() {\n"
-    "    vec2 uv = gl_FragCoord.xy / uRes;\n"
-    "    vec4 ping = texture(uScenePingColorDepth, uv);\n"
-    "    vec4 pong = texture(uScenePongColorDepth, uv);\n"
-    "    vec4 state = texture(uPrevPing, uv) + texture(uPrevPong, uv) + texture(uFlow, uv)\n"
-    "               + texture(uColorFeedback, uv);\n"
-    "    oColor = ping + vec4(step(1.0e30, pong.x + state.x + uTime));\n"
-    "    oPrevPing = ping;\n"
-    "    oPrevPong = pong;\n"
-    "    oFlow = vec4(0.0);\n"
-    "    oColorFeedback = ping;\n"
-    "}\n";
-
-const char* const kPresent =
-    "#version 410 core\n"
-    "uniform float uTime;\n"
-    "uniform vec2 uRes;\n"
-    "uniform sampler2D uQuad;\n"
-    "layout(location = 0) out vec4 fragColor;\n"
-    "void main() {\n"
-    "    fragColor = texture(uQuad, gl_FragCoord.xy / uRes) + vec4(step(1.0e30, uTime));\n"
-    "}\n";
-
-}  // namespace
-
-std::string silentWav(double seconds) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * 44100.0);
-    const uint32_t dataBytes = frames * 4;
-    std::string wav = "RIFF";
-    put32(wav, 36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, 1);
-    put16(wav, 2);
-    put32(wav, 44100);
-    put32(wav, 44100 * 4);
-    put16(wav, 4);
-    put16(wav, 16);
-    wav += "data";
-    put32(wav, dataBytes);
-    wav.append(dataBytes, '\0');
-    return wav;
-}
-
-std::string trackFileBytes(const std::vector<TrackKey>& keys) {
-    std::string bytes;
-    put32(bytes, static_cast<uint32_t>(keys.size()));
-    for (const TrackKey& key : keys) {
-        put32(bytes, static_cast<uint32_t>(key.row));
-        uint32_t bits;
-        std::memcpy(&bits, &key.value, 4);
-        put32(bytes, bits);
-        bytes.push_back(static_cast<char>(key.interpolation));
-    }
-    return bytes;
-}
-
-void sceneColor(int index, int rgb[3]) {
-    rgb[0] = 8 * (index + 1);
-    rgb[1] = index % 2 == 0 ? 64 : 192;
-    rgb[2] = 255 - 8 * index;
-}
-
-std::string sceneFragmentFile(int index) { return std::string("res/shader/") + kSceneTable[index].fragmentFile; }
-
-void writeFixtureRes(const std::string& root, double musicSeconds) {
-    writeFile(root + "/res/vexel_aineet.wav", silentWav(musicSeconds));
-    writeFile(root + "/res/shader/basic_vert.glsl", kVertex);
-    for (int i = 0; i < kSceneCount; ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
-    writeFile(root + "/res/shader/composite_frag.glsl", kComposite);
-    writeFile(root + "/res/shader/render_quad_frag.glsl", kPresent);
-    fs::create_directories(root + "/res/rocket");
 }
 
 bool screenCentreColour(int rgb[3]) {

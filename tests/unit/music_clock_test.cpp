@@ -2,7 +2,7 @@
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
 
-#include "alloc_counter.h"
+#include "support/alloc_counter.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
