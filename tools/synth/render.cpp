@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace synth {
 namespace {
@@ -106,27 +107,45 @@ RenderResult renderSong(const RenderOptions& options) {
         }
     };
     const std::vector<NoteEvent> events = songEvents();
-    for (size_t i = 0; i < events.size(); ++i) {
-        const NoteEvent& event = events[i];
-        if (event.row >= endRow) break;
-        if (event.row + event.lengthRows < renderRow - kLeadInRows) continue;
-        const int64_t offset = rowToFrame(event.row) - baseFrame;
-        if (event.voice == Voice::Kick) kickFrames.push_back(offset);
-        StereoBuffer fresh;
-        const StereoBuffer* sound = cachedHit(event.voice, i);
-        float velocityGain = event.velocity;
-        if (!sound) {
-            fresh = renderVoice(event, seedFor(i));
-            sound = &fresh;
-            velocityGain = 1.0f;
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < events.size() && events[i].row < endRow; ++i)
+        if (events[i].row + events[i].lengthRows >= renderRow - kLeadInRows) chosen.push_back(i);
+
+    // Voices are rendered by a few threads a batch at a time, then mixed in
+    // event order on this thread, so the sum is the same on every run.
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    constexpr size_t kBatch = 128;
+    std::vector<StereoBuffer> rendered(kBatch);
+    for (size_t batchStart = 0; batchStart < chosen.size(); batchStart += kBatch) {
+        const size_t batchSize = std::min(kBatch, chosen.size() - batchStart);
+        auto work = [&](size_t worker) {
+            for (size_t j = worker; j < batchSize; j += workers) {
+                const size_t i = chosen[batchStart + j];
+                rendered[j] = cachedHit(events[i].voice, i) ? StereoBuffer() : renderVoice(events[i], seedFor(i));
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+        work(0);
+        for (auto& thread : threads) thread.join();
+
+        for (size_t j = 0; j < batchSize; ++j) {
+            const size_t i = chosen[batchStart + j];
+            const NoteEvent& event = events[i];
+            const int64_t offset = rowToFrame(event.row) - baseFrame;
+            if (event.voice == Voice::Kick) kickFrames.push_back(offset);
+            const StereoBuffer* sound = cachedHit(event.voice, i);
+            const float velocityGain = sound ? event.velocity : 1.0f;
+            if (!sound) sound = &rendered[j];
+            const Route route = routeFor(event.voice);
+            const PanGains pan = panGains(event.pan);
+            const float left = route.gain * velocityGain * pan.left * std::sqrt(2.0f);
+            const float right = route.gain * velocityGain * pan.right * std::sqrt(2.0f);
+            (route.ducked ? ducked : direct).mix(*sound, offset, left, right);
+            if (route.delaySend > 0.0f) delaySend.mix(*sound, offset, left * route.delaySend, right * route.delaySend);
+            if (route.reverbSend > 0.0f) reverbSend.mix(*sound, offset, left * route.reverbSend, right * route.reverbSend);
+            rendered[j] = StereoBuffer();
         }
-        const Route route = routeFor(event.voice);
-        const PanGains pan = panGains(event.pan);
-        const float left = route.gain * velocityGain * pan.left * std::sqrt(2.0f);
-        const float right = route.gain * velocityGain * pan.right * std::sqrt(2.0f);
-        (route.ducked ? ducked : direct).mix(*sound, offset, left, right);
-        if (route.delaySend > 0.0f) delaySend.mix(*sound, offset, left * route.delaySend, right * route.delaySend);
-        if (route.reverbSend > 0.0f) reverbSend.mix(*sound, offset, left * route.reverbSend, right * route.reverbSend);
     }
 
     // Dotted eighths: six rows.
