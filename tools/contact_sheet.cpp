@@ -12,6 +12,8 @@
 
 #include <SDL.h>
 
+#include "tools/png_writer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,10 +23,6 @@
 #include <string>
 #include <vector>
 
-#if __has_include("tools/png_writer.h")
-#include "tools/png_writer.h"
-#define QM_HAVE_PNG_WRITER 1
-#endif
 
 namespace {
 
@@ -132,24 +130,15 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool writePpm(const std::string& path, const Image& img) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", img.width, img.height);
-    size_t n = std::fwrite(img.rgb.data(), 1, img.rgb.size(), f);
-    return std::fclose(f) == 0 && n == img.rgb.size();
-}
-
 bool writeImage(const std::string& path, const Image& img) {
-#ifdef QM_HAVE_PNG_WRITER
-    if (endsWith(path, ".png")) return writePng(path, img.width, img.height, img.rgb.data());
-#endif
-    if (endsWith(path, ".png")) {
-        std::string ppm = path.substr(0, path.size() - 4) + ".ppm";
-        std::fprintf(stderr, "No PNG writer built in; writing %s instead\n", ppm.c_str());
-        return writePpm(ppm, img);
-    }
-    return writePpm(path, img);
+    png::RgbImage image;
+    image.width = img.width;
+    image.height = img.height;
+    image.pixels.assign(img.rgb.begin(), img.rgb.end());
+    std::string error;
+    if (png::writeRgb8(path, image, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
 }
 
 float median(std::vector<float> v) {
