@@ -381,9 +381,16 @@ std::vector<NoteEvent> songEvents() {
         addRoll(section, events);
         addFx(section, events);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
-    return events;
+    // By start row; notes on the same row keep the order the table made them in.
+    std::vector<size_t> order(events.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return events[a].row < events[b].row || (events[a].row == events[b].row && a < b);
+    });
+    std::vector<NoteEvent> sorted;
+    sorted.reserve(events.size());
+    for (size_t i : order) sorted.push_back(events[i]);
+    return sorted;
 }
 
 }  // namespace synth
