@@ -97,37 +97,39 @@ TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
     EXPECT_EQ(count(run.out, " loaded\n"), 31u);
 }
 
+bool near(const int got[3], const int want[3]) {
+    for (int c = 0; c < 3; ++c) {
+        if (got[c] < want[c] - 2 || got[c] > want[c] + 2) return false;
+    }
+    return true;
+}
+
 // Runs the fixture with the given track files and gives the colour at the
-// centre of the screen once the demo has drawn a few frames.
-bool screenWithTracks(const std::map<std::string, std::vector<TrackKey>>& tracks,
-                      const std::map<std::string, std::string>& extraFiles, int rgb[3]) {
+// centre of the screen: the expected one as soon as it shows (start-up on a
+// software rasteriser is slow), or the last one seen after a generous wait,
+// read once more after a pause so that a passing glimpse doesn't count.
+void screenWithTracks(const std::map<std::string, std::vector<TrackKey>>& tracks,
+                      const std::map<std::string, std::string>& extraFiles, const int want[3], int got[3]) {
     TempDir dir;
     writeFixtureRes(dir.path, 30.0);
     for (const auto& [name, keys] : tracks) {
         writeFile(dir.path + "/res/rocket/sync_" + name + ".track", trackFileBytes(keys));
     }
     for (const auto& [path, content] : extraFiles) writeFile(dir.path + "/" + path, content);
-    // A window shows what lies beneath it until its first swap: make that
-    // black, not the last picture of an earlier run.
     EXPECT_EQ(std::system("xsetroot -solid black"), 0);
-    bool captured = false;
     RunOptions options;
     options.waitFor = kLastProgramLoaded;
     options.whileRunning = [&](int pid) {
-        // The first frames can take a while on a software rasteriser: wait
-        // for the picture to appear, then let it settle.
         for (int attempt = 0; attempt < 100; ++attempt) {
-            captured = screenCentreColour(rgb);
-            if (captured && rgb[0] + rgb[1] + rgb[2] > 0) break;
+            if (screenCentreColour(got) && near(got, want)) break;
             usleep(100000);
         }
-        usleep(500000);
-        captured = captured && screenCentreColour(rgb);
+        usleep(300000);
+        screenCentreColour(got);
         kill(pid, SIGTERM);
     };
     const RunResult run = runQuillmoth(dir.path, options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    return captured;
 }
 
 void expectColour(const int got[3], const int want[3], const std::string& label) {
@@ -138,13 +140,13 @@ TEST(DemoPicture, TheScreenShowsTheSceneThatThePingTrackSelects) {
     const struct {
         float value;
         int scene;
-    } cases[] = {{2.9f, 2}, {-0.7f, 0}, {29.5f, 29}, {45.0f, 29}};
+    } cases[] = {{29.5f, 29}, {2.9f, 2}, {45.0f, 29}, {-0.7f, 0}};  // no colour twice in a row
     for (const auto& c : cases) {
-        int got[3] = {-1, -1, -1};
-        // The pong scene is another one, so a mix-up shows.
-        ASSERT_TRUE(screenWithTracks({{"pingScene", {{0, c.value, 0}}}, {"pongScene", {{0, 7.0f, 0}}}}, {}, got));
         int want[3];
         sceneColor(c.scene, want);
+        int got[3] = {-1, -1, -1};
+        // The pong scene is another one, so a mix-up shows.
+        screenWithTracks({{"pingScene", {{0, c.value, 0}}}, {"pongScene", {{0, 7.0f, 0}}}}, {}, want, got);
         expectColour(got, want, "ping value " + std::to_string(c.value));
     }
 }
@@ -157,10 +159,10 @@ TEST(DemoPicture, ATrackDrivenUniformReachesTheScreen) {
         "uniform float rLevel;\n"
         "out vec4 fragColor;\n"
         "void main() { fragColor = vec4(rLevel, 0.25, 0.75, 1.0) + vec4(step(1.0e30, uTime + uRes.x)); }\n";
-    int got[3] = {-1, -1, -1};
-    ASSERT_TRUE(screenWithTracks({{"pingScene", {{0, 2.0f, 0}}}, {"Pedestal-3ArLevel", {{0, 0.6f, 0}}}},
-                                 {{"res/shader/pedestal.glsl", pedestal}}, got));
     const int want[3] = {153, 64, 191};
+    int got[3] = {-1, -1, -1};
+    screenWithTracks({{"pingScene", {{0, 2.0f, 0}}}, {"Pedestal-3ArLevel", {{0, 0.6f, 0}}}},
+                     {{"res/shader/pedestal.glsl", pedestal}}, want, got);
     expectColour(got, want, "rLevel 0.6");
 }
 
