@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct GlContextEnvironment : ::testing::Environment {
@@ -11,6 +13,9 @@ struct GlContextEnvironment : ::testing::Environment {
     SDL_GLContext context = nullptr;
 
     void SetUp() override {
+        // Headless runs go through Mesa's EGL; audio never needs a device.
+        setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             std::fprintf(stderr, "GL tests: SDL_Init failed: %s\n", SDL_GetError());
             return;
