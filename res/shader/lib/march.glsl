@@ -72,3 +72,17 @@ float calcAO(vec3 p, vec3 n) {
     }
     return clamp(1.0 - 3.0 * occ, 0.0, 1.0);
 }
+
+// As softShadow, with the step count and the longest step chosen by the scene: fewer, longer
+// steps for open scenes whose shadows fall far, or a small budget for cheap contact shadows.
+float softShadowBudget(vec3 ro, vec3 rd, float tMin, float tMax, float k, int steps, float maxStep) {
+    float res = 1.0;
+    float t = tMin;
+    for (int i = 0; i < steps; i++) {
+        float h = map(ro + rd * t);
+        res = min(res, k * h / t);
+        t += clamp(h, 0.02, maxStep);
+        if (res < 0.005 || t > tMax) break;
+    }
+    return clamp(res, 0.0, 1.0);
+}
