@@ -16,17 +16,18 @@ layout(location = 0) out vec4 fragColor;
 const int SPONGE_LEVELS = 5;
 
 // Fold form of the Menger sponge: mirror into one wedge, scale by 3 about the corner cube,
-// then fold z back into the middle layer. A rotation between folds bends it off the grid.
+// then mirror z back into the middle layer. Only mirrors, rotations and a uniform scale, so
+// the distance stays sound when a rotation between folds bends the sponge off its grid.
 // .x distance, .y orbit trap (how near the folds pass the centre, for colour).
 vec2 sponge(vec3 p) {
-    mat2 bend = rot2(0.03 * sin(uTime * 0.3) + rMorph * 0.5);
+    mat2 bend = rot2(0.03 * sin(uTime * 0.3) + rMorph * 0.1);
     float scale = 1.0;
     float trap = 1e3;
     for (int i = 0; i < SPONGE_LEVELS; i++) {
         p = opSortFold(p);
         p.xz = bend * p.xz;
         p = p * 3.0 - vec3(2.0, 2.0, 0.0);
-        if (p.z > 1.0) p.z -= 2.0;
+        p.z = 1.0 - abs(p.z - 1.0);
         scale *= 3.0;
         trap = min(trap, dot(p, p));
     }
@@ -52,11 +53,11 @@ vec3 background(vec2 uv) {
 
 void main() {
     vec2 uv = screenUv(gl_FragCoord.xy, uRes);
-    vec3 ro = vec3(0.0, 0.25, 2.1 - 0.9 * saturate(rCam));
+    vec3 ro = vec3(0.0, 0.25, 2.1 - 0.6 * saturate(rCam));
     vec3 rd = cameraRay(ro, vec3(0.0, 0.05, 0.0), uv, 1.5);
     vec3 col = background(uv);
     float t = march(ro, rd, 8.0);
-    if (t > 0.0) {
+    if (t >= 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         float trap = mapTrap(p).y;
