@@ -21,11 +21,8 @@ const float COLUMN_R = 0.5;
 const float WALL_R = 2.3;
 const float WINDOW_Y = 1.25;               // window centre above the step below it
 
-// Height of the stair's walking surface at angle a (radians), on the turn nearest y.
-float stairHeight(float a, float y) {
-    float h = (a + PI) / TAU * TURN;
-    return h + TURN * floor((y - h) / TURN + 0.5);
-}
+// Height of the stair's treads at unrolled angle a (radians; one turn adds TAU).
+float helixHeight(float a) { return (a + PI) / TAU * TURN; }
 
 float stairs(vec3 p) {
     float sector = TAU / STEPS_PER_TURN;
@@ -59,7 +56,7 @@ float map(vec3 p) { return mapId(p).x; }
 
 // Windows sit every half turn on the unrolled helix: window s is at angle s * PI, WINDOW_Y
 // above the step beneath it.
-float windowHeight(float s) { return (s + 1.0) * 0.5 * TURN + WINDOW_Y; }
+float windowHeight(float s) { return helixHeight(s * PI) + WINDOW_Y; }
 
 vec3 windowPos(float s) {
     return vec3(0.95 * WALL_R * cos(s * PI), windowHeight(s), 0.95 * WALL_R * sin(s * PI));
@@ -114,10 +111,10 @@ void main() {
     // The camera walks the helix one step's width from the column, eyes above the tread.
     float climb = uTime * 0.3 + rCam * 3.0;
     float phi = climb / TURN * TAU + rSpin;
-    float eye = (phi + PI) / TAU * TURN + 1.1;
+    float eye = helixHeight(phi) + 1.1;
     vec3 ro = vec3(1.3 * cos(phi), eye, 1.3 * sin(phi));
     float ahead = phi + 1.1;
-    vec3 ta = vec3(1.9 * cos(ahead), (ahead + PI) / TAU * TURN + 0.8, 1.9 * sin(ahead));
+    vec3 ta = vec3(1.9 * cos(ahead), helixHeight(ahead) + 0.8, 1.9 * sin(ahead));
     vec3 rd = cameraRay(ro, ta, uv, 1.3);
     vec3 dark = vec3(0.012, 0.01, 0.012);
     vec3 col = dark;
