@@ -18,7 +18,16 @@ layout(location = 0) out vec4 fragColor;
 // Soft grey veins, used only when shading.
 float marble(vec3 p) { return 0.75 + 0.25 * sin(p.y * 7.0 + 5.0 * fbm(p * 2.5, 4)); }
 
+// Cheap stand-ins far from the detailed parts: a capped cylinder around the column and a
+// sphere around the jewel. Within BOUND_MARGIN of them the real shapes are evaluated.
+const float BOUND_MARGIN = 0.1;
+const vec3 JEWEL_CENTRE = vec3(0.0, 2.0, 0.0);
+
+float columnBound(vec3 p) { return sdCylinder(p - vec3(0.0, 0.82, 0.0), 0.8, 0.84); }
+
 float column(vec3 p) {
+    float bound = columnBound(p);
+    if (bound > BOUND_MARGIN) return bound;
     float a = atan(p.z, p.x);
     float flutes = 0.02 * smoothstep(0.2, 1.0, cos(a * 16.0));
     float shaft = sdCylinder(p - vec3(0.0, 0.75, 0.0), 0.38 - flutes, 0.75);
@@ -28,9 +37,15 @@ float column(vec3 p) {
     return min(min(shaft, ring), min(base, cap));
 }
 
+// The jewel's pose, set once per pixel in main rather than per distance query.
+mat3 gJewelTurn;
+float gJewelBob;
+
 float jewel(vec3 p) {
-    p -= vec3(0.0, 2.0 + 0.05 * sin(uTime * 2.0), 0.0);
-    p = rotY(uTime * 0.8 + rSpin) * rotX(0.4) * p;
+    p -= JEWEL_CENTRE + vec3(0.0, gJewelBob, 0.0);
+    float bound = length(p) - 0.42;
+    if (bound > BOUND_MARGIN) return bound;
+    p = gJewelTurn * p;
     return smax(sdOctahedron(p, 0.38), sdBox(p, vec3(0.24)), 0.02);
 }
 
@@ -42,13 +57,16 @@ vec2 mapId(vec3 p) {
 
 float map(vec3 p) { return mapId(p).x; }
 
+#define MARCH_STEPS 72
 #include "lib/march.glsl"
 #include "lib/lighting.glsl"
 
 void main() {
     vec2 uv = screenUv(gl_FragCoord.xy, uRes);
-    vec3 ro = orbit(0.3 * sin(uTime * 0.25) + 0.7, 4.2, 2.1);
-    vec3 rd = cameraRay(ro, vec3(0.0, 1.3, 0.0), uv, 1.9);
+    gJewelTurn = rotY(uTime * 0.8 + rSpin) * rotX(0.4);
+    gJewelBob = 0.05 * sin(uTime * 2.0);
+    vec3 ro = orbit(0.3 * sin(uTime * 0.25) + 0.7, 3.3, 1.9);
+    vec3 rd = cameraRay(ro, vec3(0.0, 1.25, 0.0), uv, 1.9);
     vec3 spotPos = vec3(0.0, 4.9, 0.0);
     vec3 col = vec3(0.0);
     float t = march(ro, rd, 30.0);
@@ -58,7 +76,8 @@ void main() {
         float id = mapId(p).y;
         vec3 l = normalize(spotPos - p);
         float cone = smoothstep(0.82, 0.95, dot(-l, vec3(0.0, -1.0, 0.0)));
-        float sh = softShadow(p + n * 0.01, l, 0.02, 5.0, 16.0);
+        // Outside the spotlight's cone there is no light to shadow.
+        float sh = cone > 0.0 ? softShadowBudget(p + n * 0.01, l, 0.02, 5.0, 16.0, 16, 0.5) : 0.0;
         vec3 lightCol = vec3(1.4, 1.25, 1.0) * (2.0 + 3.0 * rFlash) * cone * sh;
         float ao = calcAO(p, n);
         if (id < 1.5) {
