@@ -8,13 +8,7 @@
 
 #include <cstdio>
 
-bool Window::create(int width, int height, const char* title, int displayIndex) {
-    width_ = width;
-    height_ = height;
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
-        std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
-        return false;
-    }
+void requestGlContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -24,6 +18,16 @@ bool Window::create(int width, int height, const char* title, int displayIndex) 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+bool Window::create(int width, int height, const char* title, int displayIndex) {
+    width_ = width;
+    height_ = height;
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        std::fprintf(stderr, "SDL init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    requestGlContextAttributes();
 
     const int position = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex));
     sdlWindow_ = SDL_CreateWindow(title, position, position, width, height,

@@ -16,6 +16,6 @@ float rowsPerSecondFor(double bpm, int32_t rowsPerBeat);
 double rowAt(float rowsPerSecond, double seconds);
 
 // "Opened audio at <freq> Hz <bits> bit[ (float)] mono|stereo|surround\n"
-// from the spec the mixer reports (SDL audio format bits: low byte is the
+// from the format the mixer reports (SDL audio format bits: low byte is the
 // sample size, 0x100 marks float samples).
 std::string audioLine(int frequency, uint16_t format, int channels);

@@ -1,5 +1,6 @@
 #include "gl_fixture.h"
 
+#include "app/window.h"
 #include "gl/gl_loader.h"
 
 #include <SDL.h>
@@ -20,14 +21,7 @@ struct GlContextEnvironment : ::testing::Environment {
             std::fprintf(stderr, "GL tests: SDL_Init failed: %s\n", SDL_GetError());
             return;
         }
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        requestGlContextAttributes();
         window = SDL_CreateWindow("quillmoth gl tests", 0, 0, 64, 64,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
