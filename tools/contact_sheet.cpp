@@ -125,10 +125,6 @@ void blitCell(Image& img, const std::vector<float>& pixels, int w, int h, int ce
     drawLabel(img, x0, y0, cell);
 }
 
-bool endsWith(const std::string& s, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
 
 bool writeImage(const std::string& path, const Image& img) {
     png::RgbImage image;

@@ -64,5 +64,7 @@ void GlTest::SetUp() {
 }
 
 void GlTest::TearDown() {
-    if (glTestWindow()) EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    if (glTestWindow()) {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }

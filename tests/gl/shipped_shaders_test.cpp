@@ -61,7 +61,9 @@ protected:
     void TearDown() override {
         program_.reset();
         device_.reset();
-        if (changedDir_) EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+        if (changedDir_) {
+            EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+        }
         GlTest::TearDown();
     }
 
@@ -173,8 +175,9 @@ TEST_F(SharedTrackNamesTest, LikeNamedScenesDeclareTheSameTrackUniforms) {
         testing::internal::GetCapturedStdout();
         for (size_t i = 0; i < names.size(); ++i)
             for (size_t j = i + 1; j < names.size(); ++j)
-                if (programNames[i] == programNames[j])
+                if (programNames[i] == programNames[j]) {
                     EXPECT_EQ(names[i], names[j]) << "entries " << i << " and " << j << " (" << programNames[i] << ")";
+                }
     }
     EXPECT_EQ(chdir(cwd), 0);
 }
