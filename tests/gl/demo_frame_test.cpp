@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -31,6 +32,12 @@ TEST(DemoSceneIndex, TruncatesTowardZeroAndClampsToTheTable) {
         {std::nextafter(1.0, 0.0), 1},  // rounds to 1.0f before the truncation
     };
     for (const auto& c : cases) EXPECT_EQ(Demo::sceneIndex(c.value, 30), c.index) << c.value;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 class DemoFrame : public GlTest {
@@ -129,17 +136,19 @@ TEST_F(DemoFrame, FramesAllocateNothingAndLeaveNoGlError) {
     const int frames = 60;
     const size_t before = allocationCount();
     const auto start = std::chrono::steady_clock::now();
-    std::clock_t cpuStart = std::clock();
+    // The calling thread's CPU time: the software rasteriser's own threads
+    // are the GPU here, not the frame's cost.
+    const double cpuStart = threadCpuMs();
     for (int i = 0; i < frames; ++i) demo.frame(window, false);
+    const double cpuMs = (threadCpuMs() - cpuStart) / frames;
     glFinish();
-    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / frames;
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
     EXPECT_EQ(allocationCount() - before, 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // A diagnostic figure, not a limit: it depends on the machine.
     RecordProperty("frame_cpu_ms", std::to_string(cpuMs));
-    std::printf("[diagnostic] Demo::frame at 320x200 with trivial shaders: %.3f ms CPU, %.3f ms wall per frame\n",
+    std::printf("[diagnostic] Demo::frame at 320x200 with trivial shaders: %.3f ms CPU (main thread), %.3f ms wall per frame\n",
                 cpuMs, wallMs);
 }
 
