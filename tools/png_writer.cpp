@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 
 namespace png {
 namespace {
@@ -131,6 +132,10 @@ bool writeRgb8(const std::string& path, const RgbImage& image, std::string& erro
         error = "image has no pixels or a wrong pixel count";
         return false;
     }
+    // Pictures go into a folder such as out/ that a fresh checkout lacks.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    std::error_code ignored;
+    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot open " + path + " for writing";

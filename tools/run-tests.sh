@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 shift || true
-cmake -S . -B "$build" "$@" >/dev/null
+cmake -S . -B "$build" -DQUILLMOTH_TESTS=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_FORCE_EGL=1
-bash tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j 2
+bash tools/with-display.sh ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2
