@@ -37,6 +37,21 @@ TEST(Program, WithoutADisplaySdlFailsAndTheStatusIs255) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST(Program, AMissingGlEntryPointFailsStartUpWithStatus255) {
+    TempDir dir;
+    writeFixtureRes(dir.path, 1.0);
+    RunOptions options;
+    options.environment = {{"LD_PRELOAD", QUILLMOTH_HIDE_GL_LIBRARY},
+                           {"QUILLMOTH_TEST_HIDE_GL", "glDrawBuffers"},
+                           // A sanitized player wants its runtime first; the
+                           // preloaded helper is fine after it.
+                           {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+    const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.err, "GL entry point missing: glDrawBuffers\n");
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(Program, EscapeEndsTheRunWithStatus0) {
     TempDir dir;
     writeFixtureRes(dir.path, 30.0);
