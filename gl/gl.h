@@ -70,6 +70,9 @@
     X(PFNGLUSEPROGRAMPROC, glUseProgram, true) \
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer, true) \
     X(PFNGLVIEWPORTPROC, glViewport, true) \
+    X(PFNGLCLEARBUFFERFVPROC, glClearBufferfv, true) \
+    X(PFNGLDELETEQUERIESPROC, glDeleteQueries, true) \
+    X(PFNGLGETSTRINGIPROC, glGetStringi, true) \
     X(PFNGLBINDSAMPLERPROC, glBindSampler, false) \
     X(PFNGLBLENDEQUATIONPROC, glBlendEquation, false) \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate, false) \
@@ -81,7 +84,6 @@
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex, false) \
     X(PFNGLENABLEPROC, glEnable, false) \
     X(PFNGLGETATTRIBLOCATIONPROC, glGetAttribLocation, false) \
-    X(PFNGLGETSTRINGIPROC, glGetStringi, false) \
     X(PFNGLISENABLEDPROC, glIsEnabled, false) \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei, false) \
     X(PFNGLPOLYGONMODEPROC, glPolygonMode, false) \
@@ -96,7 +98,6 @@
     X(PFNGLGETTEXPARAMETERIVPROC, glGetTexParameteriv, false) \
     X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, glGetFramebufferAttachmentParameteriv, false) \
     X(PFNGLGETUNIFORMIVPROC, glGetUniformiv, false) \
-    X(PFNGLDELETEQUERIESPROC, glDeleteQueries, false) \
     X(PFNGLISTEXTUREPROC, glIsTexture, false) \
     X(PFNGLISFRAMEBUFFERPROC, glIsFramebuffer, false) \
     X(PFNGLISVERTEXARRAYPROC, glIsVertexArray, false) \
@@ -105,7 +106,6 @@
     X(PFNGLGETBUFFERPARAMETERIVPROC, glGetBufferParameteriv, false) \
     X(PFNGLGETVERTEXATTRIBIVPROC, glGetVertexAttribiv, false) \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer, false) \
-    X(PFNGLCLEARBUFFERFVPROC, glClearBufferfv, false) \
 
 
 #define QM_GL_DECLARE_POINTER(type, name, required) extern type qm_##name;
@@ -176,6 +176,9 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glUseProgram qm_glUseProgram
 #define glVertexAttribPointer qm_glVertexAttribPointer
 #define glViewport qm_glViewport
+#define glClearBufferfv qm_glClearBufferfv
+#define glDeleteQueries qm_glDeleteQueries
+#define glGetStringi qm_glGetStringi
 #define glBindSampler qm_glBindSampler
 #define glBlendEquation qm_glBlendEquation
 #define glBlendEquationSeparate qm_glBlendEquationSeparate
@@ -187,7 +190,6 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glDrawElementsBaseVertex qm_glDrawElementsBaseVertex
 #define glEnable qm_glEnable
 #define glGetAttribLocation qm_glGetAttribLocation
-#define glGetStringi qm_glGetStringi
 #define glIsEnabled qm_glIsEnabled
 #define glPixelStorei qm_glPixelStorei
 #define glPolygonMode qm_glPolygonMode
@@ -202,7 +204,6 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glGetTexParameteriv qm_glGetTexParameteriv
 #define glGetFramebufferAttachmentParameteriv qm_glGetFramebufferAttachmentParameteriv
 #define glGetUniformiv qm_glGetUniformiv
-#define glDeleteQueries qm_glDeleteQueries
 #define glIsTexture qm_glIsTexture
 #define glIsFramebuffer qm_glIsFramebuffer
 #define glIsVertexArray qm_glIsVertexArray
@@ -211,4 +212,3 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glGetBufferParameteriv qm_glGetBufferParameteriv
 #define glGetVertexAttribiv qm_glGetVertexAttribiv
 #define glBlitFramebuffer qm_glBlitFramebuffer
-#define glClearBufferfv qm_glClearBufferfv

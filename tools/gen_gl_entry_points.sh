@@ -1,6 +1,14 @@
+#!/usr/bin/env bash
+# Writes gl/gl.h, the GL entry-point table.
+# sys: what the player calls on its own paths (required).
+# more: what the player also calls beyond that: target clears, timer clean-up,
+#   and the GUI backend's extension query at start-up (required too).
+# gui: what the GUI backend calls only when it draws (never, here).
+# extra: for tests and tools.
 sys="glActiveTexture glAttachShader glBeginQuery glBindBuffer glBindFramebuffer glBindRenderbuffer glBindTexture glBindVertexArray glBufferData glCheckFramebufferStatus glClear glClearColor glCompileShader glCreateProgram glCreateShader glDeleteBuffers glDeleteFramebuffers glDeleteProgram glDeleteRenderbuffers glDeleteShader glDeleteTextures glDeleteVertexArrays glDetachShader glDrawArrays glDrawBuffers glEnableVertexAttribArray glEndQuery glFramebufferRenderbuffer glFramebufferTexture glGenBuffers glGenFramebuffers glGenQueries glGenRenderbuffers glGenTextures glGenVertexArrays glGetActiveUniform glGetError glGetIntegerv glGetProgramInfoLog glGetProgramiv glGetQueryObjecti64v glGetQueryObjectiv glGetShaderInfoLog glGetShaderSource glGetShaderiv glGetString glGetUniformLocation glGetUniformfv glIsProgram glIsShader glLinkProgram glRenderbufferStorage glShaderSource glTexImage2D glTexParameteri glUniform1f glUniform1i glUniform2fv glUniform3fv glUseProgram glVertexAttribPointer glViewport"
-gui="glBindSampler glBlendEquation glBlendEquationSeparate glBlendFuncSeparate glBufferSubData glClipControl glDisable glDrawElements glDrawElementsBaseVertex glEnable glGetAttribLocation glGetStringi glIsEnabled glPixelStorei glPolygonMode glScissor glUniformMatrix4fv"
-extra="glGetQueryiv glGetRenderbufferParameteriv glReadPixels glReadBuffer glFinish glGetTexLevelParameteriv glGetTexParameteriv glGetFramebufferAttachmentParameteriv glGetUniformiv glDeleteQueries glIsTexture glIsFramebuffer glIsVertexArray glIsBuffer glIsQuery glGetBufferParameteriv glGetVertexAttribiv glBlitFramebuffer glClearBufferfv"
+more="glClearBufferfv glDeleteQueries glGetStringi"
+gui="glBindSampler glBlendEquation glBlendEquationSeparate glBlendFuncSeparate glBufferSubData glClipControl glDisable glDrawElements glDrawElementsBaseVertex glEnable glGetAttribLocation glIsEnabled glPixelStorei glPolygonMode glScissor glUniformMatrix4fv"
+extra="glGetQueryiv glGetRenderbufferParameteriv glReadPixels glReadBuffer glFinish glGetTexLevelParameteriv glGetTexParameteriv glGetFramebufferAttachmentParameteriv glGetUniformiv glIsTexture glIsFramebuffer glIsVertexArray glIsBuffer glIsQuery glGetBufferParameteriv glGetVertexAttribiv glBlitFramebuffer"
 pfn() { echo "PFN$(echo $1 | tr a-z A-Z)PROC"; }
 {
 echo "// The process-wide GL entry-point table: every GL call of the program goes"
@@ -13,7 +21,7 @@ echo
 echo "// X(pointer type, GL name, required): required entry points are the ones the"
 echo "// player itself calls; a context without them cannot run the player."
 echo "#define QM_GL_ENTRY_POINTS(X) \\"
-for f in $sys; do echo "    X($(pfn $f), $f, true) \\"; done
+for f in $sys $more; do echo "    X($(pfn $f), $f, true) \\"; done
 for f in $gui $extra; do echo "    X($(pfn $f), $f, false) \\"; done
 echo
 echo
@@ -23,5 +31,5 @@ echo "#undef QM_GL_DECLARE_POINTER"
 echo
 echo "// Calls use the plain GL names; the prefix keeps our pointers from"
 echo "// interposing on the driver's own exported functions."
-for f in $sys $gui $extra; do echo "#define $f qm_$f"; done
+for f in $sys $more $gui $extra; do echo "#define $f qm_$f"; done
 } > gl/gl.h

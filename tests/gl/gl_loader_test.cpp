@@ -16,14 +16,14 @@ TEST_F(GlLoader, ResolvesEveryRequiredEntryPointAndTheVersion) {
 
 TEST_F(GlLoader, ReportsARequiredEntryPointThatResolvedToNothing) {
     const PFNGLCLEARPROC saved = qm_glClear;
-    const PFNGLGETSTRINGIPROC savedOptional = qm_glGetStringi;
+    const PFNGLBLITFRAMEBUFFERPROC savedOptional = qm_glBlitFramebuffer;
     qm_glClear = nullptr;
-    qm_glGetStringi = nullptr;  // only the GUI backend's: not required
+    qm_glBlitFramebuffer = nullptr;  // only tests and tools use it: not required
     testing::internal::CaptureStderr();
     const int missing = reportMissingGlEntryPoints();
     const std::string err = testing::internal::GetCapturedStderr();
     qm_glClear = saved;
-    qm_glGetStringi = savedOptional;
+    qm_glBlitFramebuffer = savedOptional;
     EXPECT_EQ(missing, 1);
     EXPECT_EQ(err, "GL entry point missing: glClear\n");
 }
