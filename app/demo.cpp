@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kShaderDirectory = "./res/shader/";
-const char* const kVertexFile = "./res/shader/basic_vert.glsl";
 const int kTargetWidth = 1920;
 const int kTargetHeight = 1080;
 const uint32_t kTimerSamples = 5;
@@ -67,7 +65,7 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
 
     const std::string musicPath = std::string("./res/") + "vexel_aineet.wav";
     MusicClock& clock = MusicClock::instance();
-    if (!clock.open(musicPath.c_str(), 145.0, 8)) {
+    if (!clock.open(musicPath.c_str(), kBeatsPerMinute, kRowsPerBeat)) {
         debugGui.shutdown();
         return 1;
     }
@@ -81,19 +79,16 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
     }
 
     for (const SceneEntry& scene : kSceneTable) {
-        scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile,
-                             std::string(kShaderDirectory) + scene.fragmentFile, "");
+        scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "");
     }
-    composite_.emplace("Composite", syncDevice_.get(), kVertexFile, "./res/shader/composite_frag.glsl", "");
-    present_.emplace("Quad", syncDevice_.get(), kVertexFile, "./res/shader/render_quad_frag.glsl", "");
+    composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "");
+    present_.emplace(kPresentProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kPresentProgram), "");
 
     pingTrack_ = syncDevice_->findOrLoadTrack("pingScene");
     pongTrack_ = syncDevice_->findOrLoadTrack("pongScene");
 
-    timers_.reserve(4);  // the labelled list points into it
     for (const char* label : {"ScenePing", "ScenePong", "Composite", "Quad"}) {
-        timers_.emplace_back(kTimerSamples);
-        timerList_.emplace_back(label, &timers_.back());
+        timers_.push_back({label, PassTimer(kTimerSamples)});
     }
 
     const std::vector<AttachmentSpec> sceneList = {kSceneColour};
@@ -145,10 +140,10 @@ void Demo::frame(Window& window, bool sizeChanged) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(clock.currentSeconds());
 
-    scenePass(scenes_[pingIndex], *ping_, timers_[0], row, time, window);
-    scenePass(scenes_[pongIndex], *pong_, timers_[1], row, time, window);
+    scenePass(scenes_[pingIndex], *ping_, timers_[0].timer, row, time, window);
+    scenePass(scenes_[pongIndex], *pong_, timers_[1].timer, row, time, window);
 
-    PassTimer& compositeTimer = timers_[2];
+    PassTimer& compositeTimer = timers_[2].timer;
     compositeTimer.start();
     composite_->bind(row);
     writtenComposite().bind();
@@ -165,7 +160,7 @@ void Demo::frame(Window& window, bool sizeChanged) {
     bindDrawFramebufferZero();
     compositeTimer.end();
 
-    PassTimer& presentTimer = timers_[3];
+    PassTimer& presentTimer = timers_[3].timer;
     presentTimer.start();
     present_->bind(row);
     setTimeAndResolution(*present_, time, window);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class DebugGui;
@@ -32,8 +31,15 @@ public:
     RenderTarget& writtenComposite() { return frameParity_ ? *compositeA_ : *compositeB_; }
     RenderTarget& readComposite() { return frameParity_ ? *compositeB_ : *compositeA_; }
 
-    // Labelled GPU time of each pass, most recent samples last.
-    const std::vector<std::pair<const char*, PassTimer*>>& passTimers() const { return timerList_; }
+    const RenderTarget& pingTarget() const { return *ping_; }
+    const RenderTarget& pongTarget() const { return *pong_; }
+
+    // The GPU time of each pass, most recent samples last.
+    struct LabelledTimer {
+        const char* label;
+        PassTimer timer;
+    };
+    const std::vector<LabelledTimer>& passTimers() const { return timers_; }
 
 private:
     void scenePass(ShaderProgram& program, RenderTarget& target, PassTimer& timer, double row,
@@ -47,8 +53,7 @@ private:
     std::optional<ShaderProgram> present_;
     SyncTrack* pingTrack_ = nullptr;
     SyncTrack* pongTrack_ = nullptr;
-    std::vector<PassTimer> timers_;
-    std::vector<std::pair<const char*, PassTimer*>> timerList_;
+    std::vector<LabelledTimer> timers_;  // "ScenePing", "ScenePong", "Composite", "Quad"
     std::optional<RenderTarget> ping_;
     std::optional<RenderTarget> pong_;
     std::optional<RenderTarget> compositeA_;

@@ -1,10 +1,24 @@
-// The demo's scenes, by the index that the scene tracks select.
+// The demo's programs: the scenes, by the index that the scene tracks select,
+// and the two passes after them. Every program draws the full-screen quad
+// with the same vertex stage.
 #pragma once
+
+#include <string>
 
 struct SceneEntry {
     const char* name;          // prefixes the names of the program's tracks
     const char* fragmentFile;  // under ./res/shader/
 };
+
+inline constexpr const char* kShaderDirectory = "./res/shader/";
+inline constexpr const char* kVertexFile = "./res/shader/basic_vert.glsl";
+
+// The path a program's fragment stage is read from.
+inline std::string fragmentPath(const SceneEntry& entry) { return std::string(kShaderDirectory) + entry.fragmentFile; }
+
+// The music's tempo, which turns seconds into rows.
+inline constexpr double kBeatsPerMinute = 145.0;
+inline constexpr int kRowsPerBeat = 8;
 
 // Entries 9 and 10 share a name (and so their tracks); entry 24 repeats entry 4
 // as a program object of its own.
@@ -43,3 +57,6 @@ inline constexpr SceneEntry kSceneTable[] = {
 
 inline constexpr int kSceneCount = static_cast<int>(sizeof kSceneTable / sizeof kSceneTable[0]);
 static_assert(kSceneCount == 30, "the scene tracks select among 30 scenes");
+
+inline constexpr SceneEntry kCompositeProgram = {"Composite", "composite_frag.glsl"};
+inline constexpr SceneEntry kPresentProgram = {"Quad", "render_quad_frag.glsl"};

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kRows = 5;
-constexpr double kRowsPerSecond = 145.0 / 60.0 * 8.0;
 constexpr int kTimingWidth = 480;
 constexpr int kTimingHeight = 270;
 constexpr int kTimingFrames = 7;
@@ -227,7 +226,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<RenderTarget> timingTarget;
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneAttachments());
 
-        const float seconds = static_cast<float>(opt.row / kRowsPerSecond);
+        // Seconds at the row, as the music clock relates them.
+        const float seconds = static_cast<float>(opt.row / (kBeatsPerMinute / 60.0 * kRowsPerBeat));
         Image sheet;
         sheet.width = opt.cellWidth * kColumns;
         sheet.height = opt.cellHeight * kRows;
@@ -237,8 +237,7 @@ int main(int argc, char** argv) {
 
         for (int i = 0; i < kSceneCount; ++i) {
             const SceneEntry& e = kSceneTable[i];
-            ShaderProgram program(e.name, device.get(), "./res/shader/basic_vert.glsl",
-                                  std::string("./res/shader/") + e.fragmentFile);
+            ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             if (program.programId == 0) {
                 status = 2;
                 std::fill(pixels.begin(), pixels.end(), 0.0f);

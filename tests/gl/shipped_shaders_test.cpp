@@ -30,8 +30,8 @@ struct ShippedProgram {
 std::vector<ShippedProgram> shippedPrograms() {
     std::vector<ShippedProgram> programs;
     for (const SceneEntry& e : kSceneTable) programs.push_back({e.name, e.fragmentFile, true});
-    programs.push_back({"Composite", "composite_frag.glsl", false});
-    programs.push_back({"Quad", "render_quad_frag.glsl", false});
+    programs.push_back({kCompositeProgram.name, kCompositeProgram.fragmentFile, false});
+    programs.push_back({kPresentProgram.name, kPresentProgram.fragmentFile, false});
     return programs;
 }
 
@@ -75,8 +75,8 @@ protected:
     // The build's output, line by line.
     std::vector<std::string> build() {
         testing::internal::CaptureStdout();
-        program_ = std::make_unique<ShaderProgram>(entry().name, device_.get(), "./res/shader/basic_vert.glsl",
-                                                   "./res/shader/" + entry().fragmentFile);
+        program_ = std::make_unique<ShaderProgram>(entry().name, device_.get(), kVertexFile,
+                                                   kShaderDirectory + entry().fragmentFile);
         std::fflush(stdout);
         return splitLines(testing::internal::GetCapturedStdout());
     }
@@ -164,8 +164,7 @@ TEST_F(SharedTrackNamesTest, LikeNamedScenesDeclareTheSameTrackUniforms) {
         std::vector<std::set<std::string>> names;
         std::vector<std::string> programNames;
         for (const SceneEntry& e : kSceneTable) {
-            ShaderProgram program(e.name, device.get(), "./res/shader/basic_vert.glsl",
-                                  std::string("./res/shader/") + e.fragmentFile);
+            ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             std::set<std::string> set;
             for (const auto& entry : program.rocketUniforms) set.insert(entry.first);
             names.push_back(set);

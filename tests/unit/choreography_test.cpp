@@ -2,9 +2,11 @@
 // uniform that exists, the scene tracks pick whole scenes on bar lines and
 // change them out of sight, every scene gets shown, and the music ends on
 // the thanks card in black.
+#include "app/demo.h"
 #include "app/scene_table.h"
 #include "sync/sync_track.h"
 #include "sync/track_text.h"
+#include "tools/synth/dsp_common.h"
 #include "tools/synth/song.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +24,16 @@ namespace {
 
 const char kTracksPath[] = QUILLMOTH_SOURCE_DIR "/res/rocket/demo.tracks";
 const char kShaderDir[] = QUILLMOTH_SOURCE_DIR "/res/shader/";
-constexpr int kRowsPerBar = 32;
-constexpr int kTextScene = 25;
+// The music is written at the tempo the player counts rows in.
+static_assert(synth::kBpm == kBeatsPerMinute && synth::kRowsPerBeat == kRowsPerBeat);
+
+// The index of the first scene of that name.
+int sceneNamed(const std::string& name) {
+    for (int i = 0; i < kSceneCount; ++i) {
+        if (name == kSceneTable[i].name) return i;
+    }
+    return -1;
+}
 
 bool readFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -39,8 +49,8 @@ bool readFile(const std::string& path, std::string& text) {
 std::map<std::string, std::set<std::string>> programUniforms() {
     std::vector<std::pair<std::string, std::string>> programs;
     for (const SceneEntry& scene : kSceneTable) programs.emplace_back(scene.name, scene.fragmentFile);
-    programs.emplace_back("Composite", "composite_frag.glsl");
-    programs.emplace_back("Quad", "render_quad_frag.glsl");
+    programs.emplace_back(kCompositeProgram.name, kCompositeProgram.fragmentFile);
+    programs.emplace_back(kPresentProgram.name, kPresentProgram.fragmentFile);
 
     static const std::regex declaration(R"(uniform\s+float\s+(r[A-Z]\w*)\s*;)");
     std::map<std::string, std::set<std::string>> uniforms;
@@ -78,11 +88,8 @@ struct Choreography {
     return ::testing::AssertionSuccess();
 }
 
-// As the player chooses: truncated toward zero, clamped to the table.
-int sceneAt(const SyncTrack& track, double row) {
-    const int index = static_cast<int>(static_cast<float>(track.valueAt(row)));
-    return std::clamp(index, 0, kSceneCount - 1);
-}
+// As the player chooses.
+int sceneAt(const SyncTrack& track, double row) { return Demo::sceneIndex(track.valueAt(row), kSceneCount); }
 
 class ChoreographyTest : public ::testing::Test {
 protected:
@@ -117,7 +124,7 @@ TEST_F(ChoreographyTest, SceneKeysAreWholeScenesOnBarLines) {
             EXPECT_EQ(key.value, std::trunc(key.value));
             EXPECT_GE(key.value, 0.0f);
             EXPECT_LE(key.value, static_cast<float>(kSceneCount - 1));
-            EXPECT_EQ(key.row % kRowsPerBar, 0);
+            EXPECT_EQ(key.row % synth::kRowsPerBar, 0);
             EXPECT_EQ(key.interpolation, static_cast<int32_t>(KeyInterpolation::Step));
         }
     }
@@ -165,7 +172,7 @@ TEST_F(ChoreographyTest, EndsOnTheThanksCardInBlack) {
     const int row = bodyEnd - 1;
     const double b = blend().valueAt(row);
     ASSERT_TRUE(b <= 0.0 || b >= 1.0) << "still in a transition at row " << row;
-    EXPECT_EQ(sceneAt(b <= 0.0 ? ping() : pong(), row), kTextScene);
+    EXPECT_EQ(sceneAt(b <= 0.0 ? ping() : pong(), row), sceneNamed("Text"));
     EXPECT_EQ(std::lround(choreo_.track("Text:rLine").valueAt(row)), 3);
 }
 
