@@ -12,7 +12,6 @@
 namespace {
 
 const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
-const char* const kVendorLine = "[shader] Include aware error parsing not supported for 'Mesa/X.org'\n";
 
 std::string loadedLine(const std::string& fragmentFile) {
     return "[shader] Shader ./" + fragmentFile + " loaded\n";
@@ -33,15 +32,23 @@ TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
+    // The driver's vendor is not one whose logs are traced (Mesa's name
+    // varies between versions): one line per program names it.
+    const std::string vendorPrefix = "[shader] Include aware error parsing not supported for '";
+    const size_t at = run.out.find(vendorPrefix);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const std::string vendorLine = run.out.substr(at, run.out.find('\n', at) + 1 - at);
+    EXPECT_EQ(vendorLine.substr(vendorLine.size() - 2), "'\n");
+
     // Samplers are uniforms of a type the shader system doesn't set; each is
     // reported once at build.
     const std::string sampler = "[shader] Unknown uniform type 35678\n";
     std::string expected = "Opened audio at 44100 Hz 16 bit stereo\n";
-    for (int i = 0; i < kSceneCount; ++i) expected += kVendorLine + loadedLine(sceneFragmentFile(i));
-    expected += kVendorLine;
+    for (int i = 0; i < kSceneCount; ++i) expected += vendorLine + loadedLine(sceneFragmentFile(i));
+    expected += vendorLine;
     for (int i = 0; i < 6; ++i) expected += sampler;
     expected += loadedLine("res/shader/composite_frag.glsl");
-    expected += kVendorLine + sampler + loadedLine("res/shader/render_quad_frag.glsl");
+    expected += vendorLine + sampler + loadedLine("res/shader/render_quad_frag.glsl");
     EXPECT_EQ(run.out, expected);
 
     // The run writes no file: no settings, no logs, no tracks.
@@ -65,12 +72,16 @@ TEST(Demo, MissingShadersAndTracksDoNotStopTheRun) {
     writeFixtureRes(dir.path, 1.0);
     std::remove((dir.path + "/res/shader/pedestal.glsl").c_str());
     std::remove((dir.path + "/res/shader/kukkatunneli.glsl").c_str());
-    // The scene tracks name a missing scene's index; their files don't exist.
+    // The scene tracks select exactly the two programs that failed to build,
+    // so every frame binds and draws them; no other track file exists.
+    writeTrack(dir.path + "/res/rocket/sync_pingScene.track", {{0, 2.0f, 0}});
+    writeTrack(dir.path + "/res/rocket/sync_pongScene.track", {{0, 29.0f, 0}});
     const RunResult run = runQuillmoth(dir.path, {});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/pedestal.glsl'\n"), 1u);
     EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/kukkatunneli.glsl'\n"), 1u);
     EXPECT_EQ(count(run.out, " loaded\n"), 30u);
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
@@ -108,12 +119,12 @@ bool near(const int got[3], const int want[3]) {
 // centre of the screen: the expected one as soon as it shows (start-up on a
 // software rasteriser is slow), or the last one seen after a generous wait,
 // read once more after a pause so that a passing glimpse doesn't count.
-void screenWithTracks(const std::map<std::string, std::vector<TrackKey>>& tracks,
+void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
                       const std::map<std::string, std::string>& extraFiles, const int want[3], int got[3]) {
     TempDir dir;
     writeFixtureRes(dir.path, 30.0);
     for (const auto& [name, keys] : tracks) {
-        writeFile(dir.path + "/res/rocket/sync_" + name + ".track", trackFileBytes(keys));
+        writeTrack(dir.path + "/res/rocket/sync_" + name + ".track", keys);
     }
     for (const auto& [path, content] : extraFiles) writeFile(dir.path + "/" + path, content);
     EXPECT_EQ(std::system("xsetroot -solid black"), 0);

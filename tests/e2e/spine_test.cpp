@@ -57,11 +57,15 @@ TEST(Program, EscapeEndsTheRunWithStatus0) {
     writeFixtureRes(dir.path, 30.0);
     RunOptions options;
     options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
-    options.whileRunning = [](int) {
+    // Well before the music ends: only Escape can end the run in time.
+    options.timeoutSeconds = 20.0;
+    int pressed = -1;
+    options.whileRunning = [&](int) {
         // Let a few frames pass, then press Escape in the demo's window.
-        std::system("sleep 0.5; xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
+        pressed = std::system("sleep 0.5; xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
     };
     const RunResult run = runQuillmoth(dir.path, options);
+    EXPECT_EQ(pressed, 0);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 
@@ -70,6 +74,7 @@ TEST(Program, AQuitRequestEndsTheRunWithStatus0) {
     writeFixtureRes(dir.path, 30.0);
     RunOptions options;
     options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
+    options.timeoutSeconds = 20.0;  // well before the music ends
     options.whileRunning = [](int pid) {
         // SDL turns a termination request into its quit event, as it does the
         // window's close button.

@@ -13,26 +13,9 @@
 
 #include <chrono>
 #include <ctime>
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
-
-TEST(DemoSceneIndex, TruncatesTowardZeroAndClampsToTheTable) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        double value;
-        int index;
-    } cases[] = {
-        {2.9, 2},   {-0.7, 0},  {-1.2, 0},   {29.5, 29},  {45.0, 29}, {0.0, 0},   {29.0, 29},
-        {28.99, 28}, {1e300, 29}, {-1e300, 0}, {3e9, 29},   {-3e9, 0},  {inf, 29},  {-inf, 0},
-        {nan, 0},   {-nan, 0},  {29.999999999, 29},
-        {std::nextafter(1.0, 0.0), 1},  // rounds to 1.0f before the truncation
-    };
-    for (const auto& c : cases) EXPECT_EQ(Demo::sceneIndex(c.value, 30), c.index) << c.value;
-}
 
 double threadCpuMs() {
     timespec now{};
@@ -45,7 +28,10 @@ protected:
     void SetUp() override {
         GlTest::SetUp();
         writeFixtureRes(dir.path, 20.0);
-        writeFile(dir.path + "/res/rocket/sync_pingScene.track", trackFileBytes({{0, 3.0f, 0}}));
+        writeTrack(dir.path + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}});
+        // The scenes' track-driven uniforms have keys too, so every frame
+        // evaluates tracks.
+        writeTrack(dir.path + "/res/rocket/sync_FractalTemple-3ArLevel.track", {{0, 0.0f, 1}, {100000, 1.0f, 1}});
         ASSERT_NE(getcwd(previousDirectory, sizeof previousDirectory), nullptr);
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
@@ -111,20 +97,47 @@ TEST_F(DemoFrame, CompositeTargetsAlternateAndThePresentShowsTheLastComposite) {
     EXPECT_EQ(drawFramebuffer, 0);
 }
 
-TEST_F(DemoFrame, TheScenePassDrawsTheSelectedSceneIntoItsTarget) {
+// The colour at one pixel of a target's attachment.
+void readPixel(const RenderTarget& target, GLuint attachment, int x, int y, float rgba[4]) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+    glReadBuffer(GL_COLOR_ATTACHMENT0 + attachment);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, rgba);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void expectSceneColour(const float rgba[4], int scene, const char* what) {
+    int want[3];
+    sceneColor(scene, want);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgba[c] * 255.0f, want[c], 0.5f) << what << " channel " << c;
+}
+
+TEST_F(DemoFrame, TheScenePassesDrawTheSelectedScenesAndTheCompositeCarriesPing) {
     // The window's size as the targets have it, without resizing them.
     resizeWindow(1920, 1080);
     demo.frame(window, false);
-    // The composite copies the ping scene through to its picture.
-    RenderTarget& justWritten = demo.readComposite();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, justWritten.framebuffer());
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     float pixel[4] = {};
-    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_FLOAT, pixel);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    int want[3];
-    sceneColor(3, want);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c] * 255.0f, want[c], 0.5f) << c;
+    readPixel(demo.pingTarget(), 0, 5, 5, pixel);
+    expectSceneColour(pixel, 3, "ping");  // the ping track's key
+    readPixel(demo.pongTarget(), 0, 5, 5, pixel);
+    expectSceneColour(pixel, 0, "pong");  // no pong track: 0
+    // The fixture's composite passes ping through to its picture.
+    readPixel(demo.readComposite(), 0, 5, 5, pixel);  // written by this frame
+    expectSceneColour(pixel, 3, "composite");
+}
+
+TEST_F(DemoFrame, EveryPassIsTimedUnderItsLabel) {
+    for (int i = 0; i < 3; ++i) demo.frame(window, false);
+    const char* const labels[] = {"ScenePing", "ScenePong", "Composite", "Quad"};
+    ASSERT_EQ(demo.passTimers().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Demo::LabelledTimer& entry = demo.passTimers()[i];
+        EXPECT_STREQ(entry.label, labels[i]);
+        ASSERT_EQ(entry.timer.samples().size(), 5u);
+        // Three ends: the priming reading and two passes have come in.
+        EXPECT_EQ(entry.timer.samples()[0], 0.0f);
+        EXPECT_EQ(entry.timer.samples()[1], 0.0f);
+        EXPECT_TRUE(entry.timer.usesSecond()) << "an odd number of ends";
+    }
 }
 
 TEST_F(DemoFrame, FramesAllocateNothingAndLeaveNoGlError) {
@@ -155,15 +168,23 @@ TEST_F(DemoFrame, FramesAllocateNothingAndLeaveNoGlError) {
 TEST_F(DemoFrame, ASizeChangeResizesEveryTargetBeforeThePasses) {
     resizeWindow(200, 100);
     demo.frame(window, true);
-    for (RenderTarget* target : {&demo.readComposite(), &demo.writtenComposite()}) {
-        glBindTexture(GL_TEXTURE_2D, target->textures()[0]);
-        GLint width = 0, height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        EXPECT_EQ(width, 200);
-        EXPECT_EQ(height, 100);
+    const RenderTarget* targets[] = {&demo.pingTarget(), &demo.pongTarget(), &demo.readComposite(),
+                                     &demo.writtenComposite()};
+    for (const RenderTarget* target : targets) {
+        for (GLuint texture : target->textures()) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            GLint width = 0, height = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            EXPECT_EQ(width, 200);
+            EXPECT_EQ(height, 100);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    // The passes drew at the new size: the ping scene reaches the far corner.
+    float corner[4] = {};
+    readPixel(demo.pingTarget(), 0, 199, 99, corner);
+    expectSceneColour(corner, 3, "ping corner");
 }
 
 }  // namespace

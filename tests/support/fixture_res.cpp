@@ -1,6 +1,8 @@
 #include "support/fixture_res.h"
 
 #include "app/scene_table.h"
+#include "sync/track_file.h"
+#include "tools/synth/wav_file.h"
 
 #include <unistd.h>
 
@@ -47,15 +49,6 @@ std::vector<std::string> listFiles(const std::string& directory) {
 
 namespace {
 
-void put16(std::string& s, uint16_t v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& s, uint32_t v) {
-    put16(s, static_cast<uint16_t>(v & 0xFFFF));
-    put16(s, static_cast<uint16_t>(v >> 16));
-}
-
 const char* const kVertex =
     "#version 410 core\n"
     "layout(location = 0) in vec3 aPosition;\n"
@@ -73,10 +66,12 @@ std::string sceneSource(int index) {
                   "#version 410 core\n"
                   "uniform float uTime;\n"
                   "uniform vec2 uRes;\n"
+                  "uniform float rLevel;\n"
+                  "uniform float dGain = 1.0;\n"
                   "layout(location = 0) out vec4 fragColor;\n"
                   "%s"
                   "void main() {\n"
-                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y);\n"
+                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y + rLevel + dGain);\n"
                   "}\n",
                   kNever, rgb[0], rgb[1], rgb[2]);
     return text;
@@ -122,39 +117,13 @@ const char* const kPresent =
 
 }  // namespace
 
-std::string silentWav(double seconds) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * 44100.0);
-    const uint32_t dataBytes = frames * 4;
-    std::string wav = "RIFF";
-    put32(wav, 36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(wav, 16);
-    put16(wav, 1);
-    put16(wav, 2);
-    put32(wav, 44100);
-    put32(wav, 44100 * 4);
-    put16(wav, 4);
-    put16(wav, 16);
-    wav += "data";
-    put32(wav, dataBytes);
-    wav.append(dataBytes, '\0');
-    return wav;
-}
-
-std::string trackFileBytes(const std::vector<TrackKey>& keys) {
-    std::string bytes;
-    put32(bytes, static_cast<uint32_t>(keys.size()));
-    for (const TrackKey& key : keys) {
-        put32(bytes, static_cast<uint32_t>(key.row));
-        uint32_t bits;
-        std::memcpy(&bits, &key.value, 4);
-        put32(bytes, bits);
-        bytes.push_back(static_cast<char>(key.interpolation));
-    }
-    return bytes;
+void writeTrack(const std::string& path, const std::vector<SyncKey>& keys) {
+    const std::vector<unsigned char> bytes = encodeTrackFile(keys);
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void sceneColor(int index, int rgb[3]) {
+    if (index == 24) index = 4;  // the same file
     rgb[0] = 8 * (index + 1);
     rgb[1] = index % 2 == 0 ? 64 : 192;
     rgb[2] = 255 - 8 * index;
@@ -163,7 +132,9 @@ void sceneColor(int index, int rgb[3]) {
 std::string sceneFragmentFile(int index) { return std::string("res/shader/") + kSceneTable[index].fragmentFile; }
 
 void writeFixtureRes(const std::string& root, double musicSeconds) {
-    writeFile(root + "/res/vexel_aineet.wav", silentWav(musicSeconds));
+    const std::vector<int16_t> silence(static_cast<size_t>(musicSeconds * 44100.0) * 2, 0);
+    const std::vector<uint8_t> wav = synth::encodeWav(silence, 44100, 2);
+    writeFile(root + "/res/vexel_aineet.wav", std::string(wav.begin(), wav.end()));
     writeFile(root + "/res/shader/basic_vert.glsl", kVertex);
     for (int i = 0; i < kSceneCount; ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
     writeFile(root + "/res/shader/composite_frag.glsl", kComposite);
