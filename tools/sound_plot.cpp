@@ -91,6 +91,9 @@ public:
         rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / synth::kSecondsPerRow;
     }
 
+    // False when the rows to plot are empty, as FROM past the end of the song.
+    bool hasRows() const { return rowTo_ > rowFrom_; }
+
     double rowAt(int column) const { return rowFrom_ + (rowTo_ - rowFrom_) * column / options_.width; }
     int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * synth::kSecondsPerRow * audio_.sampleRate)); }
     int columnAtRow(double row) const {
@@ -256,6 +259,10 @@ int main(int argc, char** argv) {
     }
 
     const Plot plot(options, audio, std::move(mono));
+    if (!plot.hasRows()) {
+        std::fprintf(stderr, "soundplot: no rows to plot from row %g on\n", options.rowFrom);
+        return 1;
+    }
     const int tracksTop = kRulerHeight + kWaveHeight + kSpectrumHeight + 2;
     const int height = tracksTop + static_cast<int>(tracks.size()) * (kTrackHeight + 1);
     png::RgbImage image(options.width, height, kBackground.r, kBackground.g, kBackground.b);
