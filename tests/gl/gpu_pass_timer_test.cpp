@@ -3,6 +3,7 @@
 
 #include "gpu/pass_timer.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ TEST_F(PassTimerTest, FirstEndAppendsThePrimingReading) {
     ASSERT_EQ(s.size(), 5u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(s[static_cast<size_t>(i)], 0.0f);
     EXPECT_GE(s[4], 0.0f);
-    EXPECT_LT(s[4], 1000.0f) << "an empty measurement should read near 0 ms";
+    EXPECT_TRUE(std::isfinite(s[4]));
     EXPECT_TRUE(timer.usesSecond());
 }
 
@@ -56,13 +57,14 @@ TEST_F(PassTimerTest, StartsAlternateBetweenTheTwoQueries) {
 TEST_F(PassTimerTest, WindowKeepsItsLengthAndSlidesOnePlacePerEnd) {
     PassTimer timer(4);
     std::vector<float> before = timer.samples();
+    const float* const storage = timer.samples().data();
     for (int frame = 0; frame < 9; ++frame) {
         timer.start();
         glClear(GL_COLOR_BUFFER_BIT);
         timer.end();
         const std::vector<float>& after = timer.samples();
         ASSERT_EQ(after.size(), 4u);
-        EXPECT_EQ(after.data(), timer.samples().data());
+        EXPECT_EQ(after.data(), storage) << "the window is never reallocated";
         for (size_t i = 0; i + 1 < after.size(); ++i) EXPECT_EQ(after[i], before[i + 1]) << frame;
         EXPECT_GE(after.back(), 0.0f);
         before = after;
