@@ -16,8 +16,6 @@ const int kTargetWidth = 1920;
 const int kTargetHeight = 1080;
 const uint32_t kTimerSamples = 5;
 
-const AttachmentSpec kSceneColour = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
-                                     GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
 const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
                                         GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
 
@@ -91,8 +89,8 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
         timers_.push_back({label, PassTimer(kTimerSamples)});
     }
 
-    const std::vector<AttachmentSpec> sceneList = {kSceneColour};
-    const std::vector<AttachmentSpec> compositeList = {kSceneColour, kCompositeState, kCompositeState,
+    const std::vector<AttachmentSpec> sceneList = {kSceneColourAttachment};
+    const std::vector<AttachmentSpec> compositeList = {kSceneColourAttachment, kCompositeState, kCompositeState,
                                                        kCompositeState, kCompositeState};
     ping_.emplace(kTargetWidth, kTargetHeight, sceneList, 0, 0);
     pong_.emplace(kTargetWidth, kTargetHeight, sceneList, 0, 0);

@@ -3,6 +3,8 @@
 // with the same vertex stage.
 #pragma once
 
+#include "gpu/render_target.h"
+
 #include <string>
 
 struct SceneEntry {
@@ -15,6 +17,10 @@ inline constexpr const char* kVertexFile = "./res/shader/basic_vert.glsl";
 
 // The path a program's fragment stage is read from.
 inline std::string fragmentPath(const SceneEntry& entry) { return std::string(kShaderDirectory) + entry.fragmentFile; }
+
+// What every scene draws into: one linear HDR colour attachment.
+inline constexpr AttachmentSpec kSceneColourAttachment = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
+                                                          GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
 
 // The music's tempo, which turns seconds into rows.
 inline constexpr double kBeatsPerMinute = 145.0;

@@ -3,10 +3,6 @@
 
 #include <SDL.h>
 
-// The context the player asks for: GL 4.1 core, 8-bit RGB, 16-bit depth,
-// double-buffered. Set before the window is made.
-void requestGlContextAttributes();
-
 class Window {
 public:
     // Starts SDL (video and audio), opens the window centred on the display,

@@ -1,5 +1,10 @@
-// Fills the GL entry-point table of gl.h through SDL's GL address query.
+// The GL context the player asks for, and the GL entry-point table of gl.h
+// filled through SDL's GL address query.
 #pragma once
+
+// The context the player asks SDL for: GL 4.1 core, 8-bit RGB, 16-bit depth,
+// double-buffered. Set before the window is made.
+void requestGlContextAttributes();
 
 // The GL version read while loading; 0 until loadGlEntryPoints has run.
 extern int glMajorVersion;

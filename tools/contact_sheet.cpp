@@ -13,12 +13,12 @@
 #include <SDL.h>
 
 #include "tools/png_writer.h"
+#include "tools/sound_plot_parts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,45 +75,15 @@ unsigned char toneMap(float v) {
     return static_cast<unsigned char>(m * 255.0f + 0.5f);
 }
 
-// 3x5 digit glyphs, one row per 3 bits.
-const unsigned char kDigits[10][5] = {
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-    void set(int x, int y, unsigned char r, unsigned char g, unsigned char b) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        rgb[i] = r;
-        rgb[i + 1] = g;
-        rgb[i + 2] = b;
-    }
-};
-
 // The scene index in the cell's top-left corner, white on a dark box.
-void drawLabel(Image& img, int x0, int y0, int number) {
-    std::string text = std::to_string(number);
-    const int scale = 2;
-    int w = static_cast<int>(text.size()) * 4 * scale + scale;
-    for (int y = 0; y < 7 * scale; ++y)
-        for (int x = 0; x < w; ++x) img.set(x0 + x, y0 + y, 0, 0, 0);
-    for (size_t c = 0; c < text.size(); ++c) {
-        const unsigned char* g = kDigits[text[c] - '0'];
-        for (int gy = 0; gy < 5; ++gy)
-            for (int gx = 0; gx < 3; ++gx)
-                if (g[gy] & (4 >> gx))
-                    for (int sy = 0; sy < scale; ++sy)
-                        for (int sx = 0; sx < scale; ++sx)
-                            img.set(x0 + scale + (static_cast<int>(c) * 4 + gx) * scale + sx,
-                                    y0 + scale + gy * scale + sy, 255, 255, 255);
-    }
+void drawLabel(png::RgbImage& img, int x0, int y0, int number) {
+    const std::string text = std::to_string(number);
+    img.fillRect(x0, y0, soundplot::textWidth(text) + 3, soundplot::kGlyphHeight + 4, 0, 0, 0);
+    soundplot::drawText(img, x0 + 2, y0 + 2, text, {255, 255, 255});
 }
 
 // Copies a bottom-up RGBA float picture into the grid cell, tone mapped.
-void blitCell(Image& img, const std::vector<float>& pixels, int w, int h, int cell) {
+void blitCell(png::RgbImage& img, const std::vector<float>& pixels, int w, int h, int cell) {
     int x0 = (cell % kColumns) * w;
     int y0 = (cell / kColumns) * h;
     for (int y = 0; y < h; ++y)
@@ -125,11 +95,7 @@ void blitCell(Image& img, const std::vector<float>& pixels, int w, int h, int ce
 }
 
 
-bool writeImage(const std::string& path, const Image& img) {
-    png::RgbImage image;
-    image.width = img.width;
-    image.height = img.height;
-    image.pixels.assign(img.rgb.begin(), img.rgb.end());
+bool writeImage(const std::string& path, const png::RgbImage& image) {
     std::string error;
     if (png::writeRgb8(path, image, error)) return true;
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -184,10 +150,6 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const Rend
     return {median(gpu), median(wall)};
 }
 
-std::vector<AttachmentSpec> sceneAttachments() {
-    return {{GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER}};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,9 +164,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    requestGlContextAttributes();
     SDL_Window* window = SDL_CreateWindow("contact sheet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
@@ -222,16 +182,14 @@ int main(int argc, char** argv) {
         std::unique_ptr<SyncDevice> device;
         if (!opt.syncBase.empty()) device = SyncDevice::create(opt.syncBase.c_str());
         FullscreenQuad quad;
-        RenderTarget cellTarget(opt.cellWidth, opt.cellHeight, sceneAttachments());
+        const std::vector<AttachmentSpec> sceneList = {kSceneColourAttachment};
+        RenderTarget cellTarget(opt.cellWidth, opt.cellHeight, sceneList);
         std::unique_ptr<RenderTarget> timingTarget;
-        if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneAttachments());
+        if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
         // Seconds at the row, as the music clock relates them.
         const float seconds = static_cast<float>(opt.row / (kBeatsPerMinute / 60.0 * kRowsPerBeat));
-        Image sheet;
-        sheet.width = opt.cellWidth * kColumns;
-        sheet.height = opt.cellHeight * kRows;
-        sheet.rgb.assign(static_cast<size_t>(sheet.width) * sheet.height * 3, 0);
+        png::RgbImage sheet(opt.cellWidth * kColumns, opt.cellHeight * kRows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
         std::vector<Cost> costs(kSceneCount);
 
@@ -250,7 +208,6 @@ int main(int argc, char** argv) {
                 glReadPixels(0, 0, opt.cellWidth, opt.cellHeight, GL_RGBA, GL_FLOAT, pixels.data());
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (opt.timing) costs[i] = measureScene(program, quad, *timingTarget, opt.row, seconds);
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
             }
             blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i);
         }

@@ -1,6 +1,5 @@
 #include "gl_fixture.h"
 
-#include "app/window.h"
 #include "gl/gl_loader.h"
 
 #include <SDL.h>
