@@ -38,9 +38,3 @@ bool syncBasePath(const std::string& syncPath, std::string& out) {
     out = relative.generic_string();
     return true;
 }
-
-std::string syncBasePath(const std::string& syncPath) {
-    std::string out;
-    syncBasePath(syncPath, out);
-    return out;
-}

@@ -60,8 +60,8 @@ void main() {
     vec3 prevPing = sanitizeState(texture(uPrevPing, uv), STATE_LIMIT).rgb;
     vec3 prevPong = sanitizeState(texture(uPrevPong, uv), STATE_LIMIT).rgb;
 
-    // The state is trusted only once a frame has been written: the first frame reads
-    // undefined targets, and uTime is 0 there.
+    // The state fades in over the first moments: the first frame reads cleared
+    // (black) state against a first picture, and uTime is 0 there.
     float warm = smoothstep(0.0, 0.05, uTime);
 
     float b = clamp(rBlend, 0.0, 1.0);

@@ -9,6 +9,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The base path, or "<failed>" when the conversion reports a failure.
+std::string basePathOf(const std::string& syncPath) {
+    std::string out;
+    return syncBasePath(syncPath, out) ? out : "<failed>";
+}
+
 void expectRelative(const std::string& path) {
     EXPECT_FALSE(path.empty() || path[0] == '/') << path;
     EXPECT_EQ(path.find('\\'), std::string::npos) << path;
@@ -24,9 +30,9 @@ TEST(SyncBasePath, FromTheFolderHoldingRes) {
     ASSERT_TRUE(syncBasePath("./res/rocket/sync", out));  // res/rocket does not exist yet
     EXPECT_EQ(out, "res/rocket/sync");
     fs::create_directories(dir.path() / "res/rocket");
-    EXPECT_EQ(syncBasePath("./res/rocket/sync"), "res/rocket/sync");
-    EXPECT_EQ(syncBasePath("res/./rocket/../rocket/sync"), "res/rocket/sync");
-    EXPECT_EQ(syncBasePath("."), ".");
+    EXPECT_EQ(basePathOf("./res/rocket/sync"), "res/rocket/sync");
+    EXPECT_EQ(basePathOf("res/./rocket/../rocket/sync"), "res/rocket/sync");
+    EXPECT_EQ(basePathOf("."), ".");
     expectRelative(out);
 }
 
@@ -36,7 +42,7 @@ TEST(SyncBasePath, FromASubfolderClimbsOut) {
     fs::create_directories(dir.path() / "res/rocket");
     fs::create_directories(dir.path() / "work/deeper");
     SyncWorkingDir cwd(dir.path() / "work/deeper");
-    EXPECT_EQ(syncBasePath((dir.path() / "res/rocket/sync").string()), "../../res/rocket/sync");
+    EXPECT_EQ(basePathOf((dir.path() / "res/rocket/sync").string()), "../../res/rocket/sync");
 }
 
 TEST(SyncBasePath, WithNothingExistingStaysRelative) {
@@ -46,7 +52,7 @@ TEST(SyncBasePath, WithNothingExistingStaysRelative) {
     std::string out;
     ASSERT_TRUE(syncBasePath("./res/rocket/sync", out));
     EXPECT_EQ(out, "res/rocket/sync");
-    EXPECT_EQ(syncBasePath("res/rocket/sync"), "res/rocket/sync");
+    EXPECT_EQ(basePathOf("res/rocket/sync"), "res/rocket/sync");
     expectRelative(out);
 }
 
