@@ -4,6 +4,7 @@
 // audio driver unless SDL_AUDIODRIVER says otherwise.
 #include "music/clock_smoothing.h"
 #include "music/music_clock.h"
+#include "tools/synth/wav_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -26,26 +27,15 @@ namespace {
 std::string writeSineWav(double seconds) {
     const std::string path = "/tmp/quillmoth_music_bench_" + std::to_string(getpid()) + "_" +
                              std::to_string(static_cast<int>(seconds)) + ".wav";
-    const uint32_t rate = 44100, frames = static_cast<uint32_t>(seconds * rate);
-    const uint32_t dataBytes = frames * 4;
-    std::vector<unsigned char> bytes;
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    tag("RIFF"); put(36 + dataBytes, 4); tag("WAVE"); tag("fmt ");
-    put(16, 4); put(1, 2); put(2, 2); put(rate, 4); put(rate * 4, 4); put(4, 2); put(16, 2);
-    tag("data"); put(dataBytes, 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<uint16_t>(static_cast<int16_t>(6000.0 * std::sin(6.283185307 * 220.0 * i / rate)));
-        put(v, 2);
-        put(v, 2);
+    const int rate = 44100;
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<int16_t> samples(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = samples[2 * i + 1] =
+            static_cast<int16_t>(6000.0 * std::sin(6.283185307 * 220.0 * static_cast<double>(i) / rate));
     }
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return "";
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
+    std::string error;
+    return synth::writeWavFile(path, samples, rate, 2, error) ? path : "";
 }
 
 // The 60 s file is written once: the benchmark runner calls its function

@@ -1,4 +1,5 @@
 #include "gl_fixture.h"
+#include "support/fixture_res.h"
 
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
@@ -77,12 +78,6 @@ std::vector<GLuint> liveShaderObjects() {
     return live;
 }
 
-struct Key {
-    int32_t row;
-    float value;
-    int8_t interpolation;
-};
-
 class ShaderProgramTest : public GlTest {
 protected:
     void SetUp() override {
@@ -121,18 +116,6 @@ protected:
     }
 
     static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-    static void writeTrack(const std::string& path, const std::vector<Key>& keys) {
-        std::ofstream out(path, std::ios::binary);
-        auto put = [&out](const void* p, size_t n) { out.write(static_cast<const char*>(p), static_cast<std::streamsize>(n)); };
-        int32_t count = static_cast<int32_t>(keys.size());
-        put(&count, 4);  // little-endian host
-        for (const Key& k : keys) {
-            put(&k.row, 4);
-            put(&k.value, 4);
-            put(&k.interpolation, 1);
-        }
-    }
 
     // Builds a program and gives what it printed, without the vendor line.
     std::unique_ptr<ShaderProgram> build(const std::string& name, const std::string& vertex,

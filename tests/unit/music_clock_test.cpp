@@ -1,6 +1,7 @@
 // The music clock against the real mixer on SDL's dummy audio driver, which
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
+#include "tools/synth/wav_file.h"
 
 #include "support/alloc_counter.h"
 
@@ -21,41 +22,18 @@
 namespace {
 
 // 16-bit stereo 44.1 kHz sine, as a RIFF WAVE file.
+// A 440 Hz tone, 16-bit stereo at 44.1 kHz.
 void writeSineWav(const std::string& path, double seconds) {
-    const uint32_t rate = 44100, channels = 2, bytesPerSample = 2;
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
-    for (uint32_t i = 0; i < frames; ++i) {
+    const int rate = 44100;
+    const size_t frames = static_cast<size_t>(seconds * rate);
+    std::vector<int16_t> samples(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
         const auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
         samples[2 * i] = v;
         samples[2 * i + 1] = v;
     }
-    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * bytesPerSample);
-    auto u32 = [](std::FILE* f, uint32_t v) {
-        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        std::fwrite(b, 1, 4, f);
-    };
-    auto u16 = [](std::FILE* f, uint16_t v) {
-        const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-        std::fwrite(b, 1, 2, f);
-    };
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite("RIFF", 1, 4, f);
-    u32(f, 36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(f, 16);
-    u16(f, 1);  // PCM
-    u16(f, static_cast<uint16_t>(channels));
-    u32(f, rate);
-    u32(f, rate * channels * bytesPerSample);
-    u16(f, static_cast<uint16_t>(channels * bytesPerSample));
-    u16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    u32(f, dataBytes);
-    for (int16_t s : samples) u16(f, static_cast<uint16_t>(s));
-    std::fclose(f);
+    std::string error;
+    ASSERT_TRUE(synth::writeWavFile(path, samples, rate, 2, error)) << error;
 }
 
 int audioOpenCount() {
