@@ -25,10 +25,10 @@ size_t count(const std::string& text, const std::string& what) {
 
 TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.5);
-    const std::vector<std::string> before = listFiles(dir.path);
+    writeFixtureRes(dir.path(), 1.5);
+    const std::vector<std::string> before = listFiles(dir.path());
 
-    const RunResult run = runQuillmoth(dir.path, {});
+    const RunResult run = runQuillmoth(dir.path(), {});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
@@ -52,14 +52,14 @@ TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     EXPECT_EQ(run.out, expected);
 
     // The run writes no file: no settings, no logs, no tracks.
-    EXPECT_EQ(listFiles(dir.path), before);
+    EXPECT_EQ(listFiles(dir.path()), before);
 }
 
 TEST(Demo, AMissingMusicFileEndsWithStatus1BeforeAnyProgramIsBuilt) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.0);
-    std::remove((dir.path + "/res/vexel_aineet.wav").c_str());
-    const RunResult run = runQuillmoth(dir.path, {});
+    writeFixtureRes(dir.path(), 1.0);
+    std::remove((dir.path() + "/res/vexel_aineet.wav").c_str());
+    const RunResult run = runQuillmoth(dir.path(), {});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "Opened audio at 44100 Hz 16 bit stereo\n");
     const std::string first = "Failed to open music from ./res/vexel_aineet.wav\n";
@@ -69,14 +69,14 @@ TEST(Demo, AMissingMusicFileEndsWithStatus1BeforeAnyProgramIsBuilt) {
 
 TEST(Demo, MissingShadersAndTracksDoNotStopTheRun) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.0);
-    std::remove((dir.path + "/res/shader/pedestal.glsl").c_str());
-    std::remove((dir.path + "/res/shader/kukkatunneli.glsl").c_str());
+    writeFixtureRes(dir.path(), 1.0);
+    std::remove((dir.path() + "/res/shader/pedestal.glsl").c_str());
+    std::remove((dir.path() + "/res/shader/kukkatunneli.glsl").c_str());
     // The scene tracks select exactly the two programs that failed to build,
     // so every frame binds and draws them; no other track file exists.
-    writeTrack(dir.path + "/res/rocket/sync_pingScene.track", {{0, 2.0f, 0}});
-    writeTrack(dir.path + "/res/rocket/sync_pongScene.track", {{0, 29.0f, 0}});
-    const RunResult run = runQuillmoth(dir.path, {});
+    writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 2.0f, 0}});
+    writeTrack(dir.path() + "/res/rocket/sync_pongScene.track", {{0, 29.0f, 0}});
+    const RunResult run = runQuillmoth(dir.path(), {});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/pedestal.glsl'\n"), 1u);
     EXPECT_EQ(count(run.out, "[shader] Unable to open file './res/shader/kukkatunneli.glsl'\n"), 1u);
@@ -86,13 +86,13 @@ TEST(Demo, MissingShadersAndTracksDoNotStopTheRun) {
 
 TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.0);
-    writeFile(dir.path + "/res/shader/lib/colour.glsl",
+    writeFixtureRes(dir.path(), 1.0);
+    writeFile(dir.path() + "/res/shader/lib/colour.glsl",
               "// shared colour\n"
               "vec4 colour() {\n"
               "    return vec4(1.0, 0.0, 0.0, 1.0) + undefinedThing;\n"
               "}\n");
-    writeFile(dir.path + "/res/shader/ray_marching_frag.glsl",
+    writeFile(dir.path() + "/res/shader/ray_marching_frag.glsl",
               "#version 410 core\n"
               "uniform float uTime;\n"
               "#include \"lib/colour.glsl\"\n"
@@ -100,7 +100,7 @@ TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
               "void main() { fragColor = colour() * uTime; }\n");
     RunOptions options;
     options.environment = {{"force_gl_vendor", "AMD"}};
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(count(run.out, "[shader] Include aware error parsing"), 0u);
     EXPECT_NE(run.out.find("[shader] ./res/shader/ray_marching_frag.glsl\n"), std::string::npos) << run.out;
@@ -122,11 +122,11 @@ bool near(const int got[3], const int want[3]) {
 void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
                       const std::map<std::string, std::string>& extraFiles, const int want[3], int got[3]) {
     TempDir dir;
-    writeFixtureRes(dir.path, 30.0);
+    writeFixtureRes(dir.path(), 30.0);
     for (const auto& [name, keys] : tracks) {
-        writeTrack(dir.path + "/res/rocket/sync_" + name + ".track", keys);
+        writeTrack(dir.path() + "/res/rocket/sync_" + name + ".track", keys);
     }
-    for (const auto& [path, content] : extraFiles) writeFile(dir.path + "/" + path, content);
+    for (const auto& [path, content] : extraFiles) writeFile(dir.path() + "/" + path, content);
     EXPECT_EQ(std::system("xsetroot -solid black"), 0);
     RunOptions options;
     options.waitFor = kLastProgramLoaded;
@@ -139,7 +139,7 @@ void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
         screenCentreColour(got);
         kill(pid, SIGTERM);
     };
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 

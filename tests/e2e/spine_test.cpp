@@ -15,7 +15,7 @@ TEST(Program, BadArgumentEndsWithTheMessageBeforeAnythingStarts) {
     for (const char* argument : {"x", "0", "3", ""}) {
         RunOptions options;
         options.arguments = {argument};
-        const RunResult run = runQuillmoth(dir.path, options);
+        const RunResult run = runQuillmoth(dir.path(), options);
         EXPECT_EQ(run.exitStatus, 1) << argument;
         EXPECT_EQ(run.err,
                   "Unexpected CLI argument, only '1', '2' is supported for selecting second or third "
@@ -27,11 +27,11 @@ TEST(Program, BadArgumentEndsWithTheMessageBeforeAnythingStarts) {
 
 TEST(Program, WithoutADisplaySdlFailsAndTheStatusIs255) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.0);
+    writeFixtureRes(dir.path(), 1.0);
     RunOptions options;
     // No X server to talk to; the X11 driver is what a desktop user gets.
     options.environment = {{"DISPLAY", ":4242"}, {"SDL_VIDEODRIVER", "x11"}};
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 255);
     EXPECT_EQ(run.err.rfind("SDL init failed: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
@@ -39,14 +39,14 @@ TEST(Program, WithoutADisplaySdlFailsAndTheStatusIs255) {
 
 TEST(Program, AMissingGlEntryPointFailsStartUpWithStatus255) {
     TempDir dir;
-    writeFixtureRes(dir.path, 1.0);
+    writeFixtureRes(dir.path(), 1.0);
     RunOptions options;
     options.environment = {{"LD_PRELOAD", QUILLMOTH_HIDE_GL_LIBRARY},
                            {"QUILLMOTH_TEST_HIDE_GL", "glDrawBuffers"},
                            // A sanitized player wants its runtime first; the
                            // preloaded helper is fine after it.
                            {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 255);
     EXPECT_EQ(run.err, "GL entry point missing: glDrawBuffers\n");
     EXPECT_EQ(run.out, "");
@@ -54,7 +54,7 @@ TEST(Program, AMissingGlEntryPointFailsStartUpWithStatus255) {
 
 TEST(Program, EscapeEndsTheRunWithStatus0) {
     TempDir dir;
-    writeFixtureRes(dir.path, 30.0);
+    writeFixtureRes(dir.path(), 30.0);
     RunOptions options;
     options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
     // Well before the music ends: only Escape can end the run in time.
@@ -64,14 +64,14 @@ TEST(Program, EscapeEndsTheRunWithStatus0) {
         // Let a few frames pass, then press Escape in the demo's window.
         pressed = std::system("sleep 0.5; xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
     };
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(pressed, 0);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 
 TEST(Program, AQuitRequestEndsTheRunWithStatus0) {
     TempDir dir;
-    writeFixtureRes(dir.path, 30.0);
+    writeFixtureRes(dir.path(), 30.0);
     RunOptions options;
     options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
     options.timeoutSeconds = 20.0;  // well before the music ends
@@ -81,7 +81,7 @@ TEST(Program, AQuitRequestEndsTheRunWithStatus0) {
         usleep(500000);
         kill(pid, SIGTERM);
     };
-    const RunResult run = runQuillmoth(dir.path, options);
+    const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 

@@ -9,11 +9,11 @@
 #include "support/fixture_res.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,13 +27,14 @@ class DemoFrame : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        writeFixtureRes(dir.path, 20.0);
-        writeTrack(dir.path + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}});
+        ASSERT_TRUE(dir.ok());
+        writeFixtureRes(dir.path(), 20.0);
+        writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}});
         // The scenes' track-driven uniforms have keys too, so every frame
         // evaluates tracks.
-        writeTrack(dir.path + "/res/rocket/sync_FractalTemple-3ArLevel.track", {{0, 0.0f, 1}, {100000, 1.0f, 1}});
-        ASSERT_NE(getcwd(previousDirectory, sizeof previousDirectory), nullptr);
-        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        writeTrack(dir.path() + "/res/rocket/sync_FractalTemple-3ArLevel.track", {{0, 0.0f, 1}, {100000, 1.0f, 1}});
+        cwd = std::make_unique<WorkingDirectory>(dir.path());
+        ASSERT_TRUE(cwd->ok());
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
         gui.init(glTestWindow(), SDL_GL_GetCurrentContext());
         testing::internal::CaptureStdout();
@@ -45,7 +46,9 @@ protected:
         demo.shutDown();
         gui.shutdown();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        EXPECT_EQ(chdir(previousDirectory), 0);
+        if (cwd) {
+            EXPECT_TRUE(cwd->restore());
+        }
         GlTest::TearDown();
     }
 
@@ -67,7 +70,7 @@ protected:
     }
 
     TempDir dir;
-    char previousDirectory[4096] = {};
+    std::unique_ptr<WorkingDirectory> cwd;
     Window window;  // never created: the test's context stands in for it
     DebugGui gui;
     Demo demo;

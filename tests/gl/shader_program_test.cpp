@@ -7,13 +7,11 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,23 +80,19 @@ class ShaderProgramTest : public GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        char pattern[] = "/tmp/quillmoth_shader_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDir_ = cwd;
+        ASSERT_TRUE(dir_.ok());
         // The sync device takes relative base paths only, so work in the dir.
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
+        ASSERT_TRUE(cwd_->ok());
         for (const char* d : {"res", "res/shader", "res/shader/lib", "res/rocket"}) mkdir(d, 0755);
         device = SyncDevice::create("res/rocket/sync");
         ASSERT_NE(device, nullptr);
-        write("res/shader/vert.glsl", kVertex);
-        write("res/shader/geom.glsl", kGeometry);
-        write("res/shader/lib/common.glsl", "const float k = 0.0;\n");
-        write("res/shader/uniforms.glsl", kUniformsFragment);
-        write("res/shader/plain.glsl",
-              "#version 410\nout vec4 colour;\nuniform float uValue;\nvoid main() { colour = vec4(uValue); }\n");
+        writeFile("res/shader/vert.glsl", kVertex);
+        writeFile("res/shader/geom.glsl", kGeometry);
+        writeFile("res/shader/lib/common.glsl", "const float k = 0.0;\n");
+        writeFile("res/shader/uniforms.glsl", kUniformsFragment);
+        writeFile("res/shader/plain.glsl",
+                  "#version 410\nout vec4 colour;\nuniform float uValue;\nvoid main() { colour = vec4(uValue); }\n");
         const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
         vendorLine_ = vendorFromString(vendor) == ShaderVendor::Other
                           ? "[shader] Include aware error parsing not supported for '" + std::string(vendor) + "'\n"
@@ -106,16 +100,11 @@ protected:
     }
     void TearDown() override {
         device.reset();
-        if (!previousDir_.empty()) {
-            EXPECT_EQ(chdir(previousDir_.c_str()), 0);
-        }
-        if (!dir_.empty()) {
-            EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+        if (cwd_) {
+            EXPECT_TRUE(cwd_->restore());
         }
         GlTest::TearDown();
     }
-
-    static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
     // Builds a program and gives what it printed, without the vendor line.
     std::unique_ptr<ShaderProgram> build(const std::string& name, const std::string& vertex,
@@ -148,8 +137,8 @@ protected:
     std::unique_ptr<SyncDevice> device;
 
 private:
-    std::string dir_;
-    std::string previousDir_;
+    TempDir dir_;
+    std::unique_ptr<WorkingDirectory> cwd_;
     std::string vendorLine_;
 };
 
@@ -187,14 +176,14 @@ TEST_F(ShaderProgramTest, ThreeStageBuildRecordsEveryFileOfEachStage) {
 }
 
 TEST_F(ShaderProgramTest, FailedBuildsPrintWhyAndLeaveNothingBehind) {
-    write("res/shader/bad_frag.glsl", "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k); }\n");
-    write("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
-    write("res/shader/bad_vert.glsl", "#version 410\nvoid main() { gl_Position = nothing; }\n");
+    writeFile("res/shader/bad_frag.glsl", "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k); }\n");
+    writeFile("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
+    writeFile("res/shader/bad_vert.glsl", "#version 410\nvoid main() { gl_Position = nothing; }\n");
     // Two stages declaring one uniform with two types compile but don't link.
-    write("res/shader/clash_vert.glsl",
-          "#version 410\nin vec2 aPos;\nuniform float uClash;\nvoid main() { gl_Position = vec4(aPos, uClash, 1); }\n");
-    write("res/shader/clash_frag.glsl",
-          "#version 410\nout vec4 colour;\nuniform vec2 uClash;\nvoid main() { colour = vec4(uClash, 0, 1); }\n");
+    writeFile("res/shader/clash_vert.glsl",
+              "#version 410\nin vec2 aPos;\nuniform float uClash;\nvoid main() { gl_Position = vec4(aPos, uClash, 1); }\n");
+    writeFile("res/shader/clash_frag.glsl",
+              "#version 410\nout vec4 colour;\nuniform vec2 uClash;\nvoid main() { colour = vec4(uClash, 0, 1); }\n");
     struct Case {
         const char* what;
         const char* vertex;
@@ -332,8 +321,8 @@ TEST_F(ShaderProgramTest, TrackDrivenUniformWithoutFileOrDevice) {
 }
 
 TEST_F(ShaderProgramTest, ProgramsNamedAlikeShareTracks) {
-    write("res/shader/fade.glsl",
-          "#version 410\nout vec4 colour;\nuniform float rFade;\nvoid main() { colour = vec4(rFade); }\n");
+    writeFile("res/shader/fade.glsl",
+              "#version 410\nout vec4 colour;\nuniform float rFade;\nvoid main() { colour = vec4(rFade); }\n");
     auto a = build("Fader", "./res/shader/vert.glsl", "./res/shader/fade.glsl");
     auto b = build("Fader", "./res/shader/vert.glsl", "./res/shader/fade.glsl");
     auto c = build("Other", "./res/shader/vert.glsl", "./res/shader/fade.glsl");
@@ -453,9 +442,9 @@ protected:
 };
 
 TEST_F(AmdVendor, CompileErrorInIncludedFileNamesThatFileAndLine) {
-    write("res/shader/bad_frag.glsl",
-          "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k + missingToo); }\n");
-    write("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
+    writeFile("res/shader/bad_frag.glsl",
+              "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k + missingToo); }\n");
+    writeFile("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
     std::string printed;
     auto program = build("Broken", "./res/shader/vert.glsl", "./res/shader/bad_frag.glsl", "", printed, device.get());
     EXPECT_EQ(program->vendor, ShaderVendor::Amd);

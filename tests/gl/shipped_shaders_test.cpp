@@ -2,15 +2,13 @@
 // root, and checks the interface the demo relies on: clean builds, 2 to 4
 // track-driven uniforms per scene, uTime and uRes in use.
 #include "gl_fixture.h"
+#include "support/temp_dir.h"
 
 #include "app/scene_table.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -49,11 +47,8 @@ class ShippedShadersTest : public GlTest, public ::testing::WithParamInterface<i
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDir_ = cwd;
-        ASSERT_EQ(chdir(QUILLMOTH_SOURCE_DIR), 0);
-        changedDir_ = true;
+        cwd_ = std::make_unique<WorkingDirectory>(QUILLMOTH_SOURCE_DIR);
+        ASSERT_TRUE(cwd_->ok());
         device_ = SyncDevice::create("./res/rocket/sync");
         ASSERT_NE(device_, nullptr);
     }
@@ -61,8 +56,8 @@ protected:
     void TearDown() override {
         program_.reset();
         device_.reset();
-        if (changedDir_) {
-            EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+        if (cwd_) {
+            EXPECT_TRUE(cwd_->restore());
         }
         GlTest::TearDown();
     }
@@ -85,8 +80,7 @@ protected:
     std::unique_ptr<ShaderProgram> program_;
 
 private:
-    std::string previousDir_;
-    bool changedDir_ = false;
+    std::unique_ptr<WorkingDirectory> cwd_;
 };
 
 TEST_P(ShippedShadersTest, BuildsWithOnlyExpectedMessages) {
@@ -154,9 +148,8 @@ INSTANTIATE_TEST_SUITE_P(AllPrograms, ShippedShadersTest,
 class SharedTrackNamesTest : public GlTest {};
 
 TEST_F(SharedTrackNamesTest, LikeNamedScenesDeclareTheSameTrackUniforms) {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir(QUILLMOTH_SOURCE_DIR), 0);
+    WorkingDirectory cwd(QUILLMOTH_SOURCE_DIR);
+    ASSERT_TRUE(cwd.ok());
     {
         std::unique_ptr<SyncDevice> device = SyncDevice::create("./res/rocket/sync");
         ASSERT_NE(device, nullptr);
@@ -178,7 +171,7 @@ TEST_F(SharedTrackNamesTest, LikeNamedScenesDeclareTheSameTrackUniforms) {
                     EXPECT_EQ(names[i], names[j]) << "entries " << i << " and " << j << " (" << programNames[i] << ")";
                 }
     }
-    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_TRUE(cwd.restore());
 }
 
 }  // namespace

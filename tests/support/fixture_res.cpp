@@ -4,48 +4,10 @@
 #include "sync/track_file.h"
 #include "tools/synth/wav_file.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillmoth-test-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> listFiles(const std::string& directory) {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-        files.push_back(fs::relative(entry.path(), directory).generic_string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 namespace {
 

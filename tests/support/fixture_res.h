@@ -2,24 +2,12 @@
 // programs, a silent WAV, track files written by the test.
 #pragma once
 
+#include "support/temp_dir.h"
 #include "sync/sync_track.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string path;
-};
-
-void writeFile(const std::string& path, const std::string& content);
-std::string readFile(const std::string& path);
-// Every file under a directory, relative paths, sorted.
-std::vector<std::string> listFiles(const std::string& directory);
 
 // A track file holding these keys.
 void writeTrack(const std::string& path, const std::vector<SyncKey>& keys);

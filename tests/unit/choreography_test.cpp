@@ -4,6 +4,7 @@
 // the thanks card in black.
 #include "app/demo.h"
 #include "app/scene_table.h"
+#include "support/temp_dir.h"
 #include "sync/sync_track.h"
 #include "sync/track_text.h"
 #include "tools/synth/dsp_common.h"
@@ -13,11 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -33,15 +32,6 @@ int sceneNamed(const std::string& name) {
         if (name == kSceneTable[i].name) return i;
     }
     return -1;
-}
-
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
 }
 
 // Program name -> the track-driven uniforms (`uniform float rName;`) that

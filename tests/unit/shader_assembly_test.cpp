@@ -1,13 +1,11 @@
 #include "shader/source_assembly.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,27 +16,13 @@ namespace {
 class SourceAssemblyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quillmoth_assembly_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDir_ = cwd;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        ASSERT_TRUE(dir_.ok());
+        ASSERT_TRUE(cwd_.ok());
         mkdir("res", 0755);
         mkdir("res/shader", 0755);
         mkdir("res/shader/lib", 0755);
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previousDir_.c_str()), 0);
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    static void write(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
+    void TearDown() override { ASSERT_TRUE(cwd_.restore()); }
 
     // Assembles path; gives the text and what was printed.
     std::string assemble(const std::string& path, std::string* printed = nullptr) {
@@ -55,13 +39,13 @@ protected:
     std::vector<int64_t> times;
 
 private:
-    std::string dir_;
-    std::string previousDir_;
+    TempDir dir_;
+    WorkingDirectory cwd_{dir_.path()};
 };
 
 TEST_F(SourceAssemblyTest, FramesIncludedFileAndKeepsLineNumbering) {
-    write("res/shader/main.glsl", "#version 410\n#include \"common.glsl\"\nvoid main() {}\n");
-    write("res/shader/common.glsl", "float k = 1.0;\n");
+    writeFile("res/shader/main.glsl", "#version 410\n#include \"common.glsl\"\nvoid main() {}\n");
+    writeFile("res/shader/common.glsl", "float k = 1.0;\n");
     std::string printed;
     EXPECT_EQ(assemble("./res/shader/main.glsl", &printed),
               "// File: ./res/shader/main.glsl\n"
@@ -98,13 +82,13 @@ TEST_F(SourceAssemblyTest, LineEndings) {
         {"a\rb\n", "// File: f.glsl\na\rb\n// File: f.glsl\n"},
     };
     for (const Case& c : cases) {
-        write("f.glsl", c.text);
+        writeFile("f.glsl", c.text);
         EXPECT_EQ(assemble("f.glsl"), c.expected) << "input: " << c.text;
     }
 }
 
 TEST_F(SourceAssemblyTest, IncludeLineRules) {
-    write("res/shader/common.glsl", "X");
+    writeFile("res/shader/common.glsl", "X");
     struct Case {
         const char* line;
         bool fails;            // the stage fails
@@ -129,7 +113,7 @@ TEST_F(SourceAssemblyTest, IncludeLineRules) {
         {"#include \"missing.glsl\"", true, "[shader] Unable to open file './res/shader/missing.glsl'\n"},
     };
     for (const Case& c : cases) {
-        write("res/shader/main.glsl", std::string("a\n") + c.line + "\nb\n");
+        writeFile("res/shader/main.glsl", std::string("a\n") + c.line + "\nb\n");
         files.clear();
         times.clear();
         std::string printed;
@@ -150,9 +134,9 @@ TEST_F(SourceAssemblyTest, IncludeLineRules) {
 }
 
 TEST_F(SourceAssemblyTest, IncludesAreRelativeToTheIncludingFile) {
-    write("res/shader/scene.glsl", "#include \"lib/noise.glsl\"\n");
-    write("res/shader/lib/noise.glsl", "#include \"hash.glsl\"\nnoise\n");
-    write("res/shader/lib/hash.glsl", "hash\n");
+    writeFile("res/shader/scene.glsl", "#include \"lib/noise.glsl\"\n");
+    writeFile("res/shader/lib/noise.glsl", "#include \"hash.glsl\"\nnoise\n");
+    writeFile("res/shader/lib/hash.glsl", "hash\n");
     EXPECT_EQ(assemble("./res/shader/scene.glsl"),
               "// File: ./res/shader/scene.glsl\n"
               "// File: ./res/shader/lib/noise.glsl\n"
@@ -169,8 +153,8 @@ TEST_F(SourceAssemblyTest, IncludesAreRelativeToTheIncludingFile) {
 }
 
 TEST_F(SourceAssemblyTest, PathWithoutDirectoryIncludesByBareName) {
-    write("top.glsl", "#include \"res/shader/common.glsl\"\n");
-    write("res/shader/common.glsl", "c");
+    writeFile("top.glsl", "#include \"res/shader/common.glsl\"\n");
+    writeFile("res/shader/common.glsl", "c");
     EXPECT_EQ(assemble("top.glsl"),
               "// File: top.glsl\n// File: res/shader/common.glsl\nc\n// File: res/shader/common.glsl\n\n"
               "// File: top.glsl\n");
@@ -180,8 +164,8 @@ TEST_F(SourceAssemblyTest, PathWithoutDirectoryIncludesByBareName) {
 }
 
 TEST_F(SourceAssemblyTest, FileIncludedTwiceIsExpandedAndRecordedTwice) {
-    write("res/shader/main.glsl", "#include \"c.glsl\"\n#include \"c.glsl\"\n");
-    write("res/shader/c.glsl", "c\n");
+    writeFile("res/shader/main.glsl", "#include \"c.glsl\"\n#include \"c.glsl\"\n");
+    writeFile("res/shader/c.glsl", "c\n");
     const std::string framedC = "// File: ./res/shader/c.glsl\nc\n// File: ./res/shader/c.glsl\n\n";
     EXPECT_EQ(assemble("./res/shader/main.glsl"),
               "// File: ./res/shader/main.glsl\n" + framedC + framedC + "// File: ./res/shader/main.glsl\n");
@@ -204,7 +188,7 @@ TEST_F(SourceAssemblyTest, IncludeCycleFailsTheStage) {
          "[shader] Include cycle at './res/shader/./self.glsl'\n"},
     };
     for (const Case& c : cases) {
-        for (const auto& source : c.sources) write(source.first, source.second);
+        for (const auto& source : c.sources) writeFile(source.first, source.second);
         std::string printed;
         EXPECT_EQ(assemble("./res/shader/self.glsl", &printed), "");
         EXPECT_EQ(printed, c.message);
@@ -222,20 +206,20 @@ TEST_F(SourceAssemblyTest, MissingMainFileRecordsNothing) {
 }
 
 TEST_F(SourceAssemblyTest, FilesReadBeforeAFailedIncludeStayRecorded) {
-    write("res/shader/main.glsl", "#include \"a.glsl\"\n#include \"gone.glsl\"\n#include \"b.glsl\"\n");
-    write("res/shader/a.glsl", "a\n");
-    write("res/shader/b.glsl", "b\n");
+    writeFile("res/shader/main.glsl", "#include \"a.glsl\"\n#include \"gone.glsl\"\n#include \"b.glsl\"\n");
+    writeFile("res/shader/a.glsl", "a\n");
+    writeFile("res/shader/b.glsl", "b\n");
     EXPECT_EQ(assemble("./res/shader/main.glsl"), "");
     EXPECT_EQ(files, (std::vector<std::string>{"./res/shader/main.glsl", "./res/shader/a.glsl"}));
 }
 
 TEST_F(SourceAssemblyTest, UserMarkerLinePassesThrough) {
-    write("m.glsl", "// File: other\n");
+    writeFile("m.glsl", "// File: other\n");
     EXPECT_EQ(assemble("m.glsl"), "// File: m.glsl\n// File: other\n// File: m.glsl\n");
 }
 
 TEST_F(SourceAssemblyTest, ModificationTimeOfMissingFile) {
-    write("t.glsl", "");
+    writeFile("t.glsl", "");
     struct stat status;
     ASSERT_EQ(stat("t.glsl", &status), 0);
     EXPECT_EQ(fileModificationTime("t.glsl"), static_cast<int64_t>(status.st_mtime));

@@ -1,9 +1,10 @@
-#include "sync_temp_dir.h"
-
 #include "app/sync_base_path.h"
+#include "support/temp_dir.h"
 #include "sync/sync_device.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
@@ -21,15 +22,16 @@ void expectRelative(const std::string& path) {
 }
 
 TEST(SyncBasePath, FromTheFolderHoldingRes) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    fs::create_directories(dir.path() / "res");
-    SyncWorkingDir cwd(dir.path());
+    fs::create_directories(dir.path() + "/res");
+    WorkingDirectory cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
 
     std::string out;
     ASSERT_TRUE(syncBasePath("./res/rocket/sync", out));  // res/rocket does not exist yet
     EXPECT_EQ(out, "res/rocket/sync");
-    fs::create_directories(dir.path() / "res/rocket");
+    fs::create_directories(dir.path() + "/res/rocket");
     EXPECT_EQ(basePathOf("./res/rocket/sync"), "res/rocket/sync");
     EXPECT_EQ(basePathOf("res/./rocket/../rocket/sync"), "res/rocket/sync");
     EXPECT_EQ(basePathOf("."), ".");
@@ -37,18 +39,20 @@ TEST(SyncBasePath, FromTheFolderHoldingRes) {
 }
 
 TEST(SyncBasePath, FromASubfolderClimbsOut) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    fs::create_directories(dir.path() / "res/rocket");
-    fs::create_directories(dir.path() / "work/deeper");
-    SyncWorkingDir cwd(dir.path() / "work/deeper");
-    EXPECT_EQ(basePathOf((dir.path() / "res/rocket/sync").string()), "../../res/rocket/sync");
+    fs::create_directories(dir.path() + "/res/rocket");
+    fs::create_directories(dir.path() + "/work/deeper");
+    WorkingDirectory cwd(dir.path() + "/work/deeper");
+    ASSERT_TRUE(cwd.ok());
+    EXPECT_EQ(basePathOf(dir.path() + "/res/rocket/sync"), "../../res/rocket/sync");
 }
 
 TEST(SyncBasePath, WithNothingExistingStaysRelative) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    SyncWorkingDir cwd(dir.path());
+    WorkingDirectory cwd(dir.path());
+    ASSERT_TRUE(cwd.ok());
     std::string out;
     ASSERT_TRUE(syncBasePath("./res/rocket/sync", out));
     EXPECT_EQ(out, "res/rocket/sync");
@@ -57,16 +61,17 @@ TEST(SyncBasePath, WithNothingExistingStaysRelative) {
 }
 
 TEST(SyncBasePath, ResAsALinkStillFindsTheTracks) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    fs::create_directories(dir.path() / "elsewhere/data/rocket");
-    fs::create_directories(dir.path() / "run");
+    fs::create_directories(dir.path() + "/elsewhere/data/rocket");
+    fs::create_directories(dir.path() + "/run");
     std::error_code ec;
-    fs::create_directory_symlink(dir.path() / "elsewhere/data", dir.path() / "run/res", ec);
+    fs::create_directory_symlink(dir.path() + "/elsewhere/data", dir.path() + "/run/res", ec);
     if (ec) {
         GTEST_SKIP() << "no symbolic links here: " << ec.message();
     }
-    SyncWorkingDir cwd(dir.path() / "run");
+    WorkingDirectory cwd(dir.path() + "/run");
+    ASSERT_TRUE(cwd.ok());
 
     std::string base;
     ASSERT_TRUE(syncBasePath("./res/rocket/sync", base));
@@ -74,7 +79,8 @@ TEST(SyncBasePath, ResAsALinkStillFindsTheTracks) {
     expectRelative(base);
 
     // A track written through the link is read by a device made from the base path.
-    dir.write("run/res/rocket/sync_pingScene.track", {1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x40, 0x40, 0});
+    writeFile(dir.path() + "/run/res/rocket/sync_pingScene.track",
+              std::vector<unsigned char>{1, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x40, 0x40, 0});
     const std::unique_ptr<SyncDevice> device = SyncDevice::create(base.c_str());
     ASSERT_NE(device, nullptr);
     const SyncTrack* track = device->findOrLoadTrack("pingScene");
@@ -84,11 +90,12 @@ TEST(SyncBasePath, ResAsALinkStillFindsTheTracks) {
 }
 
 TEST(SyncBasePath, AVanishedWorkingDirectoryIsAReportedFailure) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    fs::create_directories(dir.path() / "gone");
-    SyncWorkingDir cwd(dir.path() / "gone");
-    fs::remove(dir.path() / "gone");
+    fs::create_directories(dir.path() + "/gone");
+    WorkingDirectory cwd(dir.path() + "/gone");
+    ASSERT_TRUE(cwd.ok());
+    fs::remove(dir.path() + "/gone");
 
     testing::internal::CaptureStderr();
     std::string out = "stale";

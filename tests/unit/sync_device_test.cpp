@@ -1,5 +1,5 @@
 #include "support/alloc_counter.h"
-#include "sync_temp_dir.h"
+#include "support/temp_dir.h"
 
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
@@ -62,7 +62,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         gOpens = gOpenFailures = gCloses = 0;
-        cwd_ = std::make_unique<SyncWorkingDir>(dir_.path());
+        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
+        ASSERT_TRUE(cwd_->ok());
         device_ = SyncDevice::create("res/rocket/sync");
         ASSERT_NE(device_, nullptr);
         device_->fileOps.open = countingOpen;
@@ -73,11 +74,11 @@ protected:
         cwd_.reset();
     }
     void writeTrack(const std::string& name, const std::vector<unsigned char>& bytes) {
-        dir_.write(trackFilePath("res/rocket/sync", name), bytes);
+        writeFile(dir_.path() + "/" + trackFilePath("res/rocket/sync", name), bytes);
     }
 
-    SyncTempDir dir_;
-    std::unique_ptr<SyncWorkingDir> cwd_;
+    TempDir dir_;
+    std::unique_ptr<WorkingDirectory> cwd_;
     std::unique_ptr<SyncDevice> device_;
 };
 
@@ -222,16 +223,16 @@ TEST_F(SyncDeviceFiles, NamesAreCaseSensitive) {
 }
 
 TEST_F(SyncDeviceFiles, EscapedAndNestedNamesFindTheirFiles) {
-    dir_.write("res/rocket/sync_cam-3Ax.track", image(1, {{0, 7.0f, 0}}));
-    dir_.write("res/rocket/sync_a/b.track", image(1, {{0, 8.0f, 0}}));
+    writeFile(dir_.path() + "/res/rocket/sync_cam-3Ax.track", image(1, {{0, 7.0f, 0}}));
+    writeFile(dir_.path() + "/res/rocket/sync_a/b.track", image(1, {{0, 8.0f, 0}}));
     EXPECT_EQ(device_->findOrLoadTrack("cam:x")->valueAt(0.0), 7.0);
     EXPECT_EQ(device_->findOrLoadTrack("a/b")->valueAt(0.0), 8.0);
     EXPECT_EQ(device_->findOrLoadTrack(nullptr), nullptr);
 }
 
 TEST_F(SyncDeviceFiles, BackslashBaseAndEmptyBaseNameFilesInTheWorkingDirectory) {
-    dir_.write("res-5Crocket-5Csync_t.track", image(1, {{0, 3.0f, 0}}));
-    dir_.write("_t.track", image(1, {{0, 4.0f, 0}}));
+    writeFile(dir_.path() + "/res-5Crocket-5Csync_t.track", image(1, {{0, 3.0f, 0}}));
+    writeFile(dir_.path() + "/_t.track", image(1, {{0, 4.0f, 0}}));
     EXPECT_EQ(SyncDevice::create("res\\rocket\\sync")->findOrLoadTrack("t")->valueAt(0.0), 3.0);
     EXPECT_EQ(SyncDevice::create("")->findOrLoadTrack("t")->valueAt(0.0), 4.0);
 }

@@ -1,5 +1,4 @@
-#include "sync_temp_dir.h"
-
+#include "support/temp_dir.h"
 #include "sync/track_file.h"
 #include "sync/track_text.h"
 
@@ -7,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -174,9 +174,9 @@ TEST(TrackSet, RejectsMalformedSets) {
 }
 
 TEST(TrackFile, WritesAndLoadsExactly) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
-    const std::string path = (dir.path() / "k.track").string();
+    const std::string path = dir.path() + "/k.track";
     const std::vector<SyncKey> keys = awkwardKeys();
     std::string error;
     ASSERT_TRUE(writeTrackFile(path, keys, error)) << error;
@@ -192,7 +192,7 @@ TEST(TrackFile, WritesAndLoadsExactly) {
 }
 
 TEST(TrackFile, StrictLoadRejectsDamagedFiles) {
-    SyncTempDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.ok());
     const std::vector<unsigned char> good = encodeTrackFile({{0, 1.0f, 1}, {10, 3.0f, 0}});
     std::vector<unsigned char> trailing = good;
@@ -212,21 +212,21 @@ TEST(TrackFile, StrictLoadRejectsDamagedFiles) {
         {"order", encodeTrackFile({{10, 1.0f, 1}, {10, 3.0f, 0}}), "key 1 at row 10 does not come after row 10"},
     };
     for (const BadCase& c : cases) {
-        dir.write(c.name, c.bytes);
+        writeFile(dir.path() + "/" + c.name, c.bytes);
         std::vector<SyncKey> keys;
         std::string error;
-        EXPECT_FALSE(loadTrackFile((dir.path() / c.name).string(), keys, error)) << c.name;
+        EXPECT_FALSE(loadTrackFile(dir.path() + "/" + c.name, keys, error)) << c.name;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.name << ": " << error;
         EXPECT_TRUE(keys.empty());
     }
     std::vector<SyncKey> keys;
     std::string error;
-    dir.write("empty", {});
-    EXPECT_TRUE(loadTrackFile((dir.path() / "empty").string(), keys, error)) << error;
-    EXPECT_FALSE(loadTrackFile((dir.path() / "absent").string(), keys, error));
+    writeFile(dir.path() + "/empty", "");
+    EXPECT_TRUE(loadTrackFile(dir.path() + "/empty", keys, error)) << error;
+    EXPECT_FALSE(loadTrackFile(dir.path() + "/absent", keys, error));
     EXPECT_EQ(error.rfind("cannot open", 0), 0u) << error;
-    EXPECT_FALSE(writeTrackFile((dir.path() / "wide").string(), {{0, 1.0f, 200}}, error));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "wide"));
+    EXPECT_FALSE(writeTrackFile(dir.path() + "/wide", {{0, 1.0f, 200}}, error));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/wide"));
 }
 
 }  // namespace

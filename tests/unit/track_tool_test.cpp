@@ -1,6 +1,5 @@
 // Runs the real track tool binary.
-#include "sync_temp_dir.h"
-
+#include "support/temp_dir.h"
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
 #include "sync/track_text.h"
@@ -8,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -18,17 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTool = std::string(QUILLMOTH_BINARY_DIR) + "/tools/quillmoth_track";
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class TrackTool : public ::testing::Test {
 protected:
@@ -41,15 +29,15 @@ protected:
 
     // Runs the tool in the temp folder; stdout and stderr land in out_ and err_.
     int run(const std::string& args) {
-        const std::string command = "cd '" + dir_.path().string() + "' && '" + kTool + "' " + args +
+        const std::string command = "cd '" + dir_.path() + "' && '" + kTool + "' " + args +
                                     " >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
-        out_ = readText(dir_.path() / "stdout.txt");
-        err_ = readText(dir_.path() / "stderr.txt");
+        out_ = readFile(dir_.path() + "/stdout.txt");
+        err_ = readFile(dir_.path() + "/stderr.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    SyncTempDir dir_;
+    TempDir dir_;
     std::string out_;
     std::string err_;
 };
@@ -63,7 +51,7 @@ const char kKeys[] =
     "16 -0 step\n";
 
 TEST_F(TrackTool, BuildDumpAndEvalAgreeWithTheLibrary) {
-    writeText(dir_.path() / "k.txt", kKeys);
+    writeFile(dir_.path() + "/k.txt", kKeys);
     ASSERT_EQ(run("build k.txt k.track"), 0) << err_;
     EXPECT_EQ(err_, "");
 
@@ -86,22 +74,22 @@ TEST_F(TrackTool, BuildDumpAndEvalAgreeWithTheLibrary) {
 }
 
 TEST_F(TrackTool, BadTextGivesFileAndLineAndNoOutput) {
-    writeText(dir_.path() / "bad.txt", "0 1 step\n\n5 2 bounce\n");
+    writeFile(dir_.path() + "/bad.txt", "0 1 step\n\n5 2 bounce\n");
     EXPECT_NE(run("build bad.txt bad.track"), 0);
     EXPECT_EQ(err_, "bad.txt:3: unknown interpolation 'bounce' (expected step, linear, smooth, ramp or -128..127)\n");
-    EXPECT_FALSE(fs::exists(dir_.path() / "bad.track"));
-    EXPECT_FALSE(fs::exists(dir_.path() / "bad.track.tmp"));
+    EXPECT_FALSE(fs::exists(dir_.path() + "/bad.track"));
+    EXPECT_FALSE(fs::exists(dir_.path() + "/bad.track.tmp"));
 
     // An existing output stays as it was.
-    writeText(dir_.path() / "good.txt", "0 1 step\n");
+    writeFile(dir_.path() + "/good.txt", "0 1 step\n");
     ASSERT_EQ(run("build good.txt keep.track"), 0) << err_;
-    const std::string before = readText(dir_.path() / "keep.track");
+    const std::string before = readFile(dir_.path() + "/keep.track");
     EXPECT_NE(run("build bad.txt keep.track"), 0);
-    EXPECT_EQ(readText(dir_.path() / "keep.track"), before);
+    EXPECT_EQ(readFile(dir_.path() + "/keep.track"), before);
 }
 
 TEST_F(TrackTool, BadBinaryFilesAndArgumentsAreRefused) {
-    writeText(dir_.path() / "cut.track", std::string("\x02\x00\x00\x00\x01\x00", 6));
+    writeFile(dir_.path() + "/cut.track", std::string("\x02\x00\x00\x00\x01\x00", 6));
     EXPECT_NE(run("dump cut.track"), 0);
     EXPECT_EQ(err_, "cut.track: the file ends before the keys its count announces (2 announced, 0 whole keys present)\n");
     EXPECT_EQ(out_, "");
@@ -109,7 +97,7 @@ TEST_F(TrackTool, BadBinaryFilesAndArgumentsAreRefused) {
     EXPECT_NE(run("dump absent.track"), 0);
     EXPECT_EQ(err_.rfind("absent.track: cannot open", 0), 0u) << err_;
 
-    writeText(dir_.path() / "k.txt", kKeys);
+    writeFile(dir_.path() + "/k.txt", kKeys);
     ASSERT_EQ(run("build k.txt k.track"), 0);
     EXPECT_NE(run("eval k.track 3x"), 0);
     EXPECT_EQ(err_, "bad row '3x' (expected a number)\n");
@@ -118,16 +106,17 @@ TEST_F(TrackTool, BadBinaryFilesAndArgumentsAreRefused) {
 }
 
 TEST_F(TrackTool, BuildAllWritesTheFilesThePlayerReads) {
-    writeText(dir_.path() / "demo.tracks",
+    writeFile(dir_.path() + "/demo.tracks",
               "track pingScene\n0 0 step\n128 2 step\n"
               "track RayMarch:rGlow\n0 0 linear\n64 1 linear\n"
               "track a/b\n3 9 step\n");
     ASSERT_EQ(run("build-all demo.tracks res/rocket sync"), 0) << err_;
-    EXPECT_TRUE(fs::exists(dir_.path() / "res/rocket/sync_pingScene.track"));
-    EXPECT_TRUE(fs::exists(dir_.path() / "res/rocket/sync_RayMarch-3ArGlow.track"));
-    EXPECT_TRUE(fs::exists(dir_.path() / "res/rocket/sync_a/b.track"));
+    EXPECT_TRUE(fs::exists(dir_.path() + "/res/rocket/sync_pingScene.track"));
+    EXPECT_TRUE(fs::exists(dir_.path() + "/res/rocket/sync_RayMarch-3ArGlow.track"));
+    EXPECT_TRUE(fs::exists(dir_.path() + "/res/rocket/sync_a/b.track"));
 
-    SyncWorkingDir cwd(dir_.path());
+    WorkingDirectory cwd(dir_.path());
+    ASSERT_TRUE(cwd.ok());
     const std::unique_ptr<SyncDevice> device = SyncDevice::create("res/rocket/sync");
     EXPECT_EQ(device->findOrLoadTrack("pingScene")->valueAt(200.0), 2.0);
     EXPECT_EQ(device->findOrLoadTrack("RayMarch:rGlow")->valueAt(32.0), 0.5);
@@ -145,10 +134,10 @@ TEST_F(TrackTool, BuildAllRefusesBadSetsBeforeWritingAnything) {
         {"track a\ntrack " + std::string(300, 'n') + "\n", "set.tracks:2: track name 'nnn"},
     };
     for (const BadCase& c : cases) {
-        writeText(dir_.path() / "set.tracks", c.text);
+        writeFile(dir_.path() + "/set.tracks", c.text);
         EXPECT_NE(run("build-all set.tracks out sync"), 0);
         EXPECT_EQ(err_.rfind(c.error, 0), 0u) << err_;
-        EXPECT_FALSE(fs::exists(dir_.path() / "out/sync_a.track"));
+        EXPECT_FALSE(fs::exists(dir_.path() + "/out/sync_a.track"));
     }
 }
 

@@ -1,0 +1,79 @@
+#include "support/temp_dir.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "quillmoth-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& directory) {
+    std::error_code ec;
+    previous_ = fs::current_path(ec).string();
+    if (ec) return;  // no way back, so stay where we are
+    fs::current_path(directory, ec);
+    entered_ = !ec;
+}
+
+WorkingDirectory::~WorkingDirectory() { restore(); }
+
+bool WorkingDirectory::restore() {
+    if (!entered_) return true;
+    entered_ = false;
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+    return !ec;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code ignored;  // then the file can't be opened, which the test's checks see
+    if (!parent.empty()) fs::create_directories(parent, ignored);
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+void writeFile(const std::string& path, const std::vector<unsigned char>& content) {
+    writeFile(path, std::string(content.begin(), content.end()));
+}
+
+bool readFile(const std::string& path, std::string& content) {
+    content.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    content = text.str();
+    return true;
+}
+
+std::string readFile(const std::string& path) {
+    std::string content;
+    readFile(path, content);
+    return content;
+}
+
+std::vector<std::string> listFiles(const std::string& directory) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        files.push_back(fs::relative(entry.path(), directory).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
