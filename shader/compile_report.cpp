@@ -18,8 +18,12 @@ LogLinePattern logLinePattern(ShaderVendor vendor) {
 }
 
 bool traceSourceLine(std::string_view source, long line, std::string& file, unsigned& fileLine) {
+    return traceSourceLine(splitSourceLines(source), line, file, fileLine);
+}
+
+bool traceSourceLine(const std::vector<std::string_view>& lines, long line, std::string& file,
+                     unsigned& fileLine) {
     if (line <= 0) return false;
-    std::vector<std::string_view> lines = splitSourceLines(source);
     if (static_cast<unsigned long>(line) > lines.size()) return false;
 
     std::vector<std::string_view> paths;
@@ -59,8 +63,8 @@ bool readLineNumber(std::string_view rest, long& number) {
     return true;
 }
 
-void appendLocatedLine(std::string_view line, std::string_view source, const LogLinePattern& pattern,
-                       std::string& out) {
+void appendLocatedLine(std::string_view line, const std::vector<std::string_view>& sourceLines,
+                       const LogLinePattern& pattern, std::string& out) {
     std::string_view rest = line.substr(pattern.prefix.size());
     size_t delimiter = rest.size() > 1 ? rest.find(pattern.delimiter, 1) : std::string_view::npos;
     if (delimiter == std::string_view::npos) delimiter = rest.size();
@@ -68,7 +72,7 @@ void appendLocatedLine(std::string_view line, std::string_view source, const Log
     long number = 0;
     std::string file;
     unsigned fileLine = 0;
-    if (!readLineNumber(rest, number) || !traceSourceLine(source, number, file, fileLine)) {
+    if (!readLineNumber(rest, number) || !traceSourceLine(sourceLines, number, file, fileLine)) {
         out.append(line.data(), line.size());
         return;
     }
@@ -88,13 +92,14 @@ std::string compileReport(std::string_view log, std::string_view source, ShaderV
         return out;
     }
     LogLinePattern pattern = logLinePattern(vendor);
+    const std::vector<std::string_view> sourceLines = splitSourceLines(source);
     size_t start = 0;
     while (start < log.size()) {
         size_t end = log.find('\n', start);
         if (end == std::string_view::npos) end = log.size();
         std::string_view line = log.substr(start, end - start);
         if (line.substr(0, pattern.prefix.size()) == pattern.prefix)
-            appendLocatedLine(line, source, pattern, out);
+            appendLocatedLine(line, sourceLines, pattern, out);
         else
             out.append(line.data(), line.size());
         out += '\n';

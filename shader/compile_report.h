@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How one vendor's log lines name a line of the source.
 struct LogLinePattern {
@@ -22,6 +23,10 @@ LogLinePattern logLinePattern(ShaderVendor vendor);
 // source. False when the number is 0 or less, past the source, or lands where
 // no file is open (on or after the main file's closing marker).
 bool traceSourceLine(std::string_view source, long line, std::string& file, unsigned& fileLine);
+// The same for a source already split by splitSourceLines, so a report splits
+// it once for all its log lines.
+bool traceSourceLine(const std::vector<std::string_view>& sourceLines, long line, std::string& file,
+                     unsigned& fileLine);
 
 // The whole report: every log line, located ones rewritten to
 // "<file>:<line><rest from the delimiter>", each ended by LF, then one more LF.

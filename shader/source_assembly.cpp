@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <utility>
 
 std::vector<std::string_view> splitSourceLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -47,23 +48,35 @@ bool readSourceFile(const std::string& path, std::string& text) {
     return ok;
 }
 
-int64_t fileModificationTime(const std::string& path) {
+namespace {
+
+// What one stat of a path tells: the file's identity, for the include-cycle
+// check, and its modification time, for the record.
+struct FileStatus {
+    bool known;  // stat succeeded
+    dev_t device;
+    ino_t inode;
+    int64_t modified;
+};
+
+FileStatus statFile(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
+    if (stat(path.c_str(), &status) != 0) return {false, 0, 0, 0};
+    return {true, status.st_dev, status.st_ino, static_cast<int64_t>(status.st_mtime)};
+}
+
+int64_t modificationTime(const FileStatus& status, const std::string& path) {
+    if (!status.known) {
         std::printf("[shader] stat failed for '%s'\n", path.c_str());
         return -1;
     }
-    return static_cast<int64_t>(status.st_mtime);
+    return status.modified;
 }
-
-namespace {
 
 // A file being assembled; its includes are expanded while it is on the stack.
 struct OpenFile {
     std::string path;
-    bool identified;  // device and inode known
-    dev_t device;
-    ino_t inode;
+    FileStatus status;
 };
 
 class Assembler {
@@ -72,20 +85,22 @@ public:
 
     // Appends the framed text of the file at path to out; false on failure.
     bool assemble(const std::string& path, std::string& out) {
+        // One stat gives both the identity and the recorded time, and a cycle
+        // is caught before the file is read again.
+        OpenFile self{path, statFile(path)};
+        if (isOpen(self)) {
+            std::printf("[shader] Include cycle at '%s'\n", path.c_str());
+            return false;
+        }
         std::string text;
         if (!readSourceFile(path, text)) {
             std::printf("[shader] Unable to open file '%s'\n", path.c_str());
             return false;
         }
-        OpenFile self = identify(path);
-        if (isOpen(self)) {
-            std::printf("[shader] Include cycle at '%s'\n", path.c_str());
-            return false;
-        }
         record_.files.push_back(path);
-        record_.times.push_back(fileModificationTime(path));
+        record_.times.push_back(modificationTime(self.status, path));
 
-        stack_.push_back(self);
+        stack_.push_back(std::move(self));
         bool ok = expand(path, text, out);
         stack_.pop_back();
         return ok;
@@ -122,17 +137,12 @@ private:
         out.push_back('\n');
     }
 
-    static OpenFile identify(const std::string& path) {
-        struct stat status;
-        if (stat(path.c_str(), &status) != 0) return {path, false, 0, 0};
-        return {path, true, status.st_dev, status.st_ino};
-    }
-
     // The same file, however its path is spelled, is already being assembled.
     bool isOpen(const OpenFile& file) const {
         for (const OpenFile& open : stack_) {
             if (open.path == file.path) return true;
-            if (open.identified && file.identified && open.device == file.device && open.inode == file.inode)
+            if (open.status.known && file.status.known && open.status.device == file.status.device &&
+                open.status.inode == file.status.inode)
                 return true;
         }
         return false;
@@ -143,6 +153,8 @@ private:
 };
 
 }  // namespace
+
+int64_t fileModificationTime(const std::string& path) { return modificationTime(statFile(path), path); }
 
 std::string assembleSourceFile(const std::string& path, StageFileRecord record) {
     std::string out;
