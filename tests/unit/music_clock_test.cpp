@@ -146,8 +146,9 @@ TEST_F(MusicClockTest, PlayAdvancesThePosition) {
         clock.isPlaying();
     }
     EXPECT_EQ(allocationCount(), allocations) << "per-frame calls allocate";
-    // Row and seconds come from the same smoothed position.
-    EXPECT_NEAR(clock.currentRow(), 19.333334 * clock.position(), 1e-4);
+    // The row is the smoothed position just updated, in rows.
+    const double row = clock.currentRow();
+    EXPECT_DOUBLE_EQ(row, static_cast<double>(19.333334f) * clock.position());
     clock.close();
     EXPECT_FALSE(clock.isPlaying());
 }
