@@ -6,9 +6,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether the process has ended, without reaping it.
+bool hasExited(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
 
 TEST(Program, BadArgumentEndsWithTheMessageBeforeAnythingStarts) {
     TempDir dir;
@@ -60,9 +67,14 @@ TEST(Program, EscapeEndsTheRunWithStatus0) {
     // Well before the music ends: only Escape can end the run in time.
     options.timeoutSeconds = 20.0;
     int pressed = -1;
-    options.whileRunning = [&](int) {
-        // Let a few frames pass, then press Escape in the demo's window.
-        pressed = std::system("sleep 0.5; xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
+    options.whileRunning = [&](int pid) {
+        // Press Escape in the demo's window until the program has ended: a
+        // press that lands while a loaded machine is still mapping the
+        // full-screen window may go to no window at all.
+        for (int attempt = 0; attempt < 10 && !hasExited(pid); ++attempt) {
+            pressed = std::system("xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
+            usleep(500000);
+        }
     };
     const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(pressed, 0);
