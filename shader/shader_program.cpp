@@ -59,6 +59,23 @@ std::string ShaderProgram::assembleSource(const std::string& path, GLenum stage)
     return assembleSourceFile(path, StageFileRecord{stageFiles[index], stageFileTimes[index]});
 }
 
+namespace {
+
+// A text that GL keeps with a shader or program (its log, its source), read
+// whole: its length with `getLength`, then the text with `getText`.
+template <typename GetLength, typename GetText>
+std::string readGlText(GLuint object, GLenum lengthName, GetLength getLength, GetText getText) {
+    GLint length = 0;
+    getLength(object, lengthName, &length);
+    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    GLsizei written = 0;
+    getText(object, static_cast<GLsizei>(text.size()), &written, &text[0]);
+    text.resize(static_cast<size_t>(written > 0 ? written : 0));
+    return text;
+}
+
+}  // namespace
+
 GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage) {
     std::string source = assembleSource(path, stage);
     if (source.empty()) return 0;
@@ -84,21 +101,11 @@ void ShaderProgram::printCompileErrors(GLuint shader) {
         std::printf("[shader] ID %u is not a shader\n", shader);
         return;
     }
-    GLint logLength = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
-    std::string log(static_cast<size_t>(logLength > 0 ? logLength : 1), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &written, &log[0]);
-    log.resize(static_cast<size_t>(written > 0 ? written : 0));
+    const std::string log = readGlText(shader, GL_INFO_LOG_LENGTH, glGetShaderiv, glGetShaderInfoLog);
 
     std::string source;
     if (vendor != ShaderVendor::Other) {
-        GLint sourceLength = 0;
-        glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &sourceLength);
-        source.assign(static_cast<size_t>(sourceLength > 0 ? sourceLength : 1), '\0');
-        written = 0;
-        glGetShaderSource(shader, static_cast<GLsizei>(source.size()), &written, &source[0]);
-        source.resize(static_cast<size_t>(written > 0 ? written : 0));
+        source = readGlText(shader, GL_SHADER_SOURCE_LENGTH, glGetShaderiv, glGetShaderSource);
     }
     std::string report = compileReport(log, source, vendor);
     std::fwrite(report.data(), 1, report.size(), stdout);
@@ -142,12 +149,7 @@ GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fr
         std::printf("[shader] Error linking program %u\n", program);
         std::printf("[shader] Error code: %d", linked);
         if (glIsProgram(program) == GL_TRUE) {
-            GLint logLength = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
-            std::string log(static_cast<size_t>(logLength > 0 ? logLength : 1), '\0');
-            GLsizei written = 0;
-            glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), &written, &log[0]);
-            log.resize(static_cast<size_t>(written > 0 ? written : 0));
+            const std::string log = readGlText(program, GL_INFO_LOG_LENGTH, glGetProgramiv, glGetProgramInfoLog);
             std::printf("%s\n", log.c_str());
         } else {
             std::printf("[shader] ID %u is not a program\n", program);
