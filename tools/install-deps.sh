@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
+  clang libclang-rt-14-dev ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do
