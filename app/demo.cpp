@@ -7,6 +7,7 @@
 #include "gl/gl.h"
 #include "music/music_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -23,6 +24,7 @@ const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR
 const std::string kTime = "uTime";
 const std::string kResolution = "uRes";
 const std::string kQuad = "uQuad";
+const std::string kTimeStep = "uTimeStep";
 
 enum class SamplerSource { Ping, Pong, ReadComposite };
 
@@ -42,8 +44,6 @@ const SamplerInput kCompositeInputs[] = {
     {"uColorFeedback", SamplerSource::ReadComposite, 4},
 };
 const GLenum kPresentUnit = GL_TEXTURE6;
-
-void bindDrawFramebufferZero() { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0); }
 
 }  // namespace
 
@@ -67,13 +67,21 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
         debugGui.shutdown();
         return 1;
     }
+    if (!build(kTargetWidth, kTargetHeight)) return 1;
+
+    clock.play();
+    return 0;
+}
+
+bool Demo::build(int targetWidth, int targetHeight) {
+    if (!quad_) quad_.emplace();
 
     std::string basePath;
-    if (!syncBasePath("./res/rocket/sync", basePath)) return 1;
+    if (!syncBasePath("./res/rocket/sync", basePath)) return false;
     syncDevice_ = SyncDevice::create(basePath.c_str());
     if (!syncDevice_) {
         std::printf("[rocket] Failed to create device\n");
-        return 1;
+        return false;
     }
 
     for (const SceneEntry& scene : kSceneTable) {
@@ -92,82 +100,119 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
     const std::vector<AttachmentSpec> sceneList = {kSceneColourAttachment};
     const std::vector<AttachmentSpec> compositeList = {kSceneColourAttachment, kCompositeState, kCompositeState,
                                                        kCompositeState, kCompositeState};
-    ping_.emplace(kTargetWidth, kTargetHeight, sceneList, 0, 0);
-    pong_.emplace(kTargetWidth, kTargetHeight, sceneList, 0, 0);
-    compositeA_.emplace(kTargetWidth, kTargetHeight, compositeList, 0, 0);
-    compositeB_.emplace(kTargetWidth, kTargetHeight, compositeList, 0, 0);
+    ping_.emplace(targetWidth, targetHeight, sceneList, 0, 0);
+    pong_.emplace(targetWidth, targetHeight, sceneList, 0, 0);
+    compositeA_.emplace(targetWidth, targetHeight, compositeList, 0, 0);
+    compositeB_.emplace(targetWidth, targetHeight, compositeList, 0, 0);
+    targetWidth_ = targetWidth;
+    targetHeight_ = targetHeight;
     // The first frame reads feedback and presents a target nothing has drawn
     // into yet: start them black rather than with undefined memory.
+    clearFeedback();
+    return true;
+}
+
+void Demo::resizeTargets(int width, int height) {
+    for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->resize(width, height);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    // The old contents, feedback included, don't survive: start black.
+    clearFeedback();
+}
+
+void Demo::clearFeedback() {
     for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->clear();
-
-    clock.play();
-    return 0;
 }
 
-void Demo::setTimeAndResolution(ShaderProgram& program, float time, const Window& window) {
+void Demo::setTimeAndResolution(ShaderProgram& program, float time, int width, int height) {
     program.setFloat(kTime, time);
-    program.setVec2(kResolution, static_cast<float>(window.width()), static_cast<float>(window.height()));
+    program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
 }
 
-void Demo::scenePass(ShaderProgram& program, RenderTarget& target, PassTimer& timer, double row,
-                     float time, const Window& window) {
-    timer.start();
+void Demo::drawScene(ShaderProgram& program, const RenderTarget& target, double row, float time, int width,
+                     int height) {
     program.bind(row);
     target.bind();
-    setTimeAndResolution(program, time, window);
+    glViewport(0, 0, target.width(), target.height());
+    setTimeAndResolution(program, time, width, height);
     quad_->draw();
-    bindDrawFramebufferZero();
-    timer.end();
 }
 
 void Demo::frame(Window& window, bool sizeChanged) {
-    if (sizeChanged) {
-        // The old contents, feedback included, don't survive: start black.
-        for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) {
-            target->resize(window.width(), window.height());
-            target->clear();
-        }
-    }
+    if (sizeChanged) resizeTargets(window.width(), window.height());
 
+    // The clock's smoothing advances with each read: the row first, then the
+    // time, once each per frame.
     MusicClock& clock = MusicClock::instance();
-    const double row = clock.currentRow();
+    FrameInput input;
+    input.row = clock.currentRow();
+    input.seconds = clock.currentSeconds();
+    input.timeStep = hadFrame_ ? std::max(0.0, input.seconds - previousSeconds_) : 0.0;
+    input.width = window.width();
+    input.height = window.height();
+    input.framebuffer = 0;
+    previousSeconds_ = input.seconds;
+    hadFrame_ = true;
+
+    render(input);
+
+    if (!clock.isPlaying()) window.requestClose();
+}
+
+void Demo::render(const FrameInput& input) {
+    const auto bindOutput = [&input] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, input.framebuffer); };
+    bindOutput();
+
+    const double row = input.row;
     const int sceneCount = static_cast<int>(scenes_.size());
-    const int pingIndex = sceneIndex(pingTrack_ ? pingTrack_->valueAt(row) : 0.0, sceneCount);
-    const int pongIndex = sceneIndex(pongTrack_ ? pongTrack_->valueAt(row) : 0.0, sceneCount);
+    lastPingIndex_ = sceneIndex(pingTrack_ ? pingTrack_->valueAt(row) : 0.0, sceneCount);
+    lastPongIndex_ = sceneIndex(pongTrack_ ? pongTrack_->valueAt(row) : 0.0, sceneCount);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const float time = static_cast<float>(clock.currentSeconds());
+    const float time = static_cast<float>(input.seconds);
 
-    scenePass(scenes_[pingIndex], *ping_, timers_[0].timer, row, time, window);
-    scenePass(scenes_[pongIndex], *pong_, timers_[1].timer, row, time, window);
+    const RenderTarget* sceneTargets[] = {&*ping_, &*pong_};
+    const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
+    for (int pass = 0; pass < 2; ++pass) {
+        PassTimer& timer = timers_[pass].timer;
+        timer.start();
+        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], row, time, input.width, input.height);
+        bindOutput();
+        timer.end();
+    }
 
     PassTimer& compositeTimer = timers_[2].timer;
     compositeTimer.start();
     composite_->bind(row);
     writtenComposite().bind();
-    setTimeAndResolution(*composite_, time, window);
+    glViewport(0, 0, targetWidth_, targetHeight_);
+    setTimeAndResolution(*composite_, time, input.width, input.height);
+    // Productions whose composite has no time step keep working, without a
+    // message every frame.
+    if (composite_->uniforms.count(kTimeStep) != 0) {
+        composite_->setFloat(kTimeStep, static_cast<float>(input.timeStep));
+    }
     for (size_t unit = 0; unit < std::size(kCompositeInputs); ++unit) {
-        const SamplerInput& input = kCompositeInputs[unit];
-        const RenderTarget& source = input.source == SamplerSource::Ping   ? *ping_
-                                     : input.source == SamplerSource::Pong ? *pong_
-                                                                           : readComposite();
-        source.bindAttachment(input.attachment, GL_TEXTURE0 + static_cast<GLenum>(unit),
-                              composite_->uniformLocation(input.uniform));
+        const SamplerInput& samplerInput = kCompositeInputs[unit];
+        const RenderTarget& source = samplerInput.source == SamplerSource::Ping   ? *ping_
+                                     : samplerInput.source == SamplerSource::Pong ? *pong_
+                                                                                  : readComposite();
+        source.bindAttachment(samplerInput.attachment, GL_TEXTURE0 + static_cast<GLenum>(unit),
+                              composite_->uniformLocation(samplerInput.uniform));
     }
     quad_->draw();
-    bindDrawFramebufferZero();
+    bindOutput();
     compositeTimer.end();
 
     PassTimer& presentTimer = timers_[3].timer;
     presentTimer.start();
     present_->bind(row);
-    setTimeAndResolution(*present_, time, window);
+    glViewport(0, 0, input.width, input.height);
+    setTimeAndResolution(*present_, time, input.width, input.height);
     readComposite().bindAttachment(0, kPresentUnit, present_->uniformLocation(kQuad));
     quad_->draw();
     presentTimer.end();
     frameParity_ = !frameParity_;
-
-    if (!clock.isPlaying()) window.requestClose();
 }
 
 void Demo::shutDown() {

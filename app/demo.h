@@ -1,6 +1,7 @@
 // The demo: its objects, set up once, and the per-frame pass graph.
 #pragma once
 
+#include "app/frame_input.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
@@ -17,11 +18,33 @@ class Window;
 
 class Demo {
 public:
-    // Builds everything and starts the music; gives 0, or the exit status of
-    // a start-up failure (after printing why).
+    // The player's set-up: opens the music, builds everything and starts the
+    // music; gives 0, or the exit status of a start-up failure (after
+    // printing why).
     int setUp(Window& window, DebugGui& debugGui);
+    // The player's frame: the music clock and the window's size into render().
     void frame(Window& window, bool sizeChanged);
     void shutDown();
+
+    // Builds the demo's objects from ./res with targets of the given size,
+    // without touching the music: the sync device, the 32 programs, the scene
+    // tracks, the timers and the targets (cleared). False after printing why.
+    bool build(int targetWidth, int targetHeight);
+
+    // The pass graph: one frame from its inputs alone. Expects the quad and
+    // objects of build(); leaves input.framebuffer bound for drawing.
+    void render(const FrameInput& input);
+
+    // New storage for the four targets, cleared: no old feedback survives.
+    void resizeTargets(int width, int height);
+    // Clears the four targets, e.g. after a jump in time.
+    void clearFeedback();
+
+    // One scene's draw: the program bound at the row, drawn into the whole
+    // target, with "uTime" and "uRes" (width, height) set. Leaves the target
+    // bound. The contact sheet draws its cells through it too.
+    void drawScene(ShaderProgram& program, const RenderTarget& target, double row, float time, int width,
+                   int height);
 
     // The scene index that a scene track's value selects: truncated toward
     // zero and clamped to the table; NaN selects 0.
@@ -41,10 +64,18 @@ public:
     };
     const std::vector<LabelledTimer>& passTimers() const { return timers_; }
 
+    std::vector<ShaderProgram>& scenePrograms() { return scenes_; }
+    ShaderProgram& compositeProgram() { return *composite_; }
+    ShaderProgram& presentProgram() { return *present_; }
+    SyncDevice* syncDevice() { return syncDevice_.get(); }
+    int targetWidth() const { return targetWidth_; }
+    int targetHeight() const { return targetHeight_; }
+    // The scenes the last render() chose.
+    int lastPingIndex() const { return lastPingIndex_; }
+    int lastPongIndex() const { return lastPongIndex_; }
+
 private:
-    void scenePass(ShaderProgram& program, RenderTarget& target, PassTimer& timer, double row,
-                   float time, const Window& window);
-    void setTimeAndResolution(ShaderProgram& program, float time, const Window& window);
+    void setTimeAndResolution(ShaderProgram& program, float time, int width, int height);
 
     std::optional<FullscreenQuad> quad_;
     std::unique_ptr<SyncDevice> syncDevice_;
@@ -59,4 +90,10 @@ private:
     std::optional<RenderTarget> compositeA_;
     std::optional<RenderTarget> compositeB_;
     bool frameParity_ = false;
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+    int lastPingIndex_ = 0;
+    int lastPongIndex_ = 0;
+    double previousSeconds_ = 0.0;  // the player's last music time, for its frames' time step
+    bool hadFrame_ = false;
 };

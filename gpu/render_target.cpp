@@ -4,7 +4,8 @@
 #include <utility>
 
 RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs,
-                           GLenum renderbufferFormat, GLenum renderbufferAttachment) {
+                           GLenum renderbufferFormat, GLenum renderbufferAttachment)
+    : width_(width), height_(height) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
 
@@ -56,7 +57,9 @@ RenderTarget::RenderTarget(RenderTarget&& other) noexcept
       textures_(std::move(other.textures_)),
       attachments_(std::move(other.attachments_)),
       renderbuffer_(std::exchange(other.renderbuffer_, 0u)),
-      renderbufferFormat_(std::exchange(other.renderbufferFormat_, 0u)) {
+      renderbufferFormat_(std::exchange(other.renderbufferFormat_, 0u)),
+      width_(other.width_),
+      height_(other.height_) {
     other.textures_.clear();
     other.attachments_.clear();
 }
@@ -69,6 +72,8 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
         attachments_ = std::move(other.attachments_);
         renderbuffer_ = std::exchange(other.renderbuffer_, 0u);
         renderbufferFormat_ = std::exchange(other.renderbufferFormat_, 0u);
+        width_ = other.width_;
+        height_ = other.height_;
         other.textures_.clear();
         other.attachments_.clear();
     }
@@ -85,6 +90,8 @@ void RenderTarget::bindAttachment(GLuint index, GLenum textureUnit, GLint sample
 }
 
 void RenderTarget::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
     for (size_t i = 0; i < textures_.size(); ++i) {
         const AttachmentSpec& spec = attachments_[i];
         glBindTexture(GL_TEXTURE_2D, textures_[i]);

@@ -57,6 +57,9 @@ public:
     const std::vector<AttachmentSpec>& attachments() const { return attachments_; }
     GLuint renderbuffer() const { return renderbuffer_; }
     GLenum renderbufferFormat() const { return renderbufferFormat_; }
+    // The size of the storage as last specified.
+    int width() const { return width_; }
+    int height() const { return height_; }
 
 private:
     void release();
@@ -66,4 +69,6 @@ private:
     std::vector<AttachmentSpec> attachments_;
     GLuint renderbuffer_ = 0;
     GLenum renderbufferFormat_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "lib/feedback.glsl"
 
 uniform float uTime;
+uniform float uTimeStep;  // seconds since the previous frame: the state decays per second, not per frame
 uniform vec2 uRes;
 uniform sampler2D uScenePingColorDepth;
 uniform sampler2D uScenePongColorDepth;
@@ -73,17 +74,21 @@ void main() {
     vec3 prevCur = mix(prevPing, prevPong, m);
     float motion = saturate(luminance(abs(cur - prevCur)) * 2.0) * warm;
 
+    // Everything below was tuned at 60 frames per second; steps scale with the frame's
+    // duration so that trails last as long at 30 or 1 frame per second.
+    float steps = max(uTimeStep, 0.0) * 60.0;
+
     // Flow: last frame's flow carried along itself, relaxed towards a slow swirl that
-    // motion speeds up. Pixels per frame in .xy.
+    // motion speeds up. Pixels per sixtieth of a second in .xy.
     vec4 flowState = sanitizeState(texture(uFlow, uv), STATE_LIMIT) * warm;
     vec2 prevFlow = flowState.xy;
     vec2 carried = sanitizeState(texture(uFlow, uv - prevFlow / texSize), STATE_LIMIT).xy * warm;
     vec2 swirlField = curlFlow(p * 1.7, uTime * 0.5) * (0.6 + 2.5 * motion);
-    vec2 flow = clampLength(mix(carried, swirlField, 0.08), 4.0);
+    vec2 flow = clampLength(mix(carried, swirlField, 1.0 - pow(0.92, steps)), 4.0);
 
     // Trails: the previous composite, moved along the flow, kept where it is brighter.
-    float keep = clamp(0.55 + 0.4 * rFeedback, 0.0, 0.96) * warm;
-    vec3 history = sanitizeState(texture(uColorFeedback, uv - flow / texSize), STATE_LIMIT).rgb;
+    float keep = pow(clamp(0.55 + 0.4 * rFeedback, 1e-4, 0.96), steps) * warm;  // pow(0, 0) is undefined
+    vec3 history = sanitizeState(texture(uColorFeedback, uv - flow * min(steps, 4.0) / texSize), STATE_LIMIT).rgb;
     vec3 trail = history * keep;
     vec3 col = max(cur, mix(cur, trail, 0.85));
 
