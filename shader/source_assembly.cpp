@@ -1,7 +1,10 @@
 #include "shader/source_assembly.h"
 
+#include "sync/regular_file.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -37,15 +40,8 @@ std::string_view includedName(std::string_view line) {
 }
 
 bool readSourceFile(const std::string& path, std::string& text) {
-    text.clear();
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
-    char buffer[16384];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-    bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    std::string why;
+    return readRegularFile(path, kMaxAssembledSourceBytes, text, why) == FileOpenStatus::Ok;
 }
 
 namespace {
@@ -56,13 +52,14 @@ struct FileStatus {
     bool known;  // stat succeeded
     dev_t device;
     ino_t inode;
+    mode_t mode;
     int64_t modified;
 };
 
 FileStatus statFile(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {false, 0, 0, 0};
-    return {true, status.st_dev, status.st_ino, static_cast<int64_t>(status.st_mtime)};
+    if (stat(path.c_str(), &status) != 0) return {false, 0, 0, 0, 0};
+    return {true, status.st_dev, status.st_ino, status.st_mode, static_cast<int64_t>(status.st_mtime)};
 }
 
 int64_t modificationTime(const FileStatus& status, const std::string& path) {
@@ -73,46 +70,53 @@ int64_t modificationTime(const FileStatus& status, const std::string& path) {
     return status.modified;
 }
 
-// A file being assembled; its includes are expanded while it is on the stack.
+void printSizeLimit(const std::string& path) {
+    std::printf("[shader] Source over the %zu MiB limit at '%s'\n", kMaxAssembledSourceBytes >> 20, path.c_str());
+}
+
+// A file being assembled: its text, and how far its lines have been copied.
+// Its includes are expanded while it is on the stack.
 struct OpenFile {
     std::string path;
     FileStatus status;
+    std::string text;
+    size_t next = 0;  // offset of the next line in text
 };
+
+// The next line of the file as splitSourceLines cuts it; false past the last.
+bool nextLine(OpenFile& file, std::string_view& line) {
+    std::string_view text = file.text;
+    if (file.next >= text.size()) return false;
+    size_t end = text.find('\n', file.next);
+    if (end == std::string_view::npos) {
+        line = text.substr(file.next);
+        file.next = text.size();
+        return true;
+    }
+    size_t lineEnd = end;
+    if (lineEnd > file.next && text[lineEnd - 1] == '\r') --lineEnd;
+    line = text.substr(file.next, lineEnd - file.next);
+    file.next = end + 1;
+    return true;
+}
 
 class Assembler {
 public:
     explicit Assembler(StageFileRecord record) : record_(record) {}
 
     // Appends the framed text of the file at path to out; false on failure.
+    // Iterative: the stack of open files is an explicit one.
     bool assemble(const std::string& path, std::string& out) {
-        // One stat gives both the identity and the recorded time, and a cycle
-        // is caught before the file is read again.
-        OpenFile self{path, statFile(path)};
-        if (isOpen(self)) {
-            std::printf("[shader] Include cycle at '%s'\n", path.c_str());
-            return false;
-        }
-        std::string text;
-        if (!readSourceFile(path, text)) {
-            std::printf("[shader] Unable to open file '%s'\n", path.c_str());
-            return false;
-        }
-        record_.files.push_back(path);
-        record_.times.push_back(modificationTime(self.status, path));
-
-        stack_.push_back(std::move(self));
-        bool ok = expand(path, text, out);
-        stack_.pop_back();
-        return ok;
-    }
-
-private:
-    bool expand(const std::string& path, std::string_view text, std::string& out) {
-        std::string_view directory = directoryOf(path);
-        appendMarker(path, out);
-        for (std::string_view line : splitSourceLines(text)) {
-            if (isIncludeLine(line)) {
-                std::string includedPath(directory);
+        if (!open(path, out)) return false;
+        while (!stack_.empty()) {
+            std::string_view line;
+            if (!nextLine(stack_.back(), line)) {
+                appendMarker(stack_.back().path, out);
+                stack_.pop_back();
+                // The empty line that stands in for the include line.
+                if (!stack_.empty()) out.push_back('\n');
+            } else if (isIncludeLine(line)) {
+                std::string includedPath(directoryOf(stack_.back().path));
                 std::string_view name = includedName(line);
                 includedPath.append(name.data(), name.size());
                 if (name.empty()) {
@@ -121,13 +125,65 @@ private:
                     std::printf("[shader] Unable to open file '%s'\n", includedPath.c_str());
                     return false;
                 }
-                if (!assemble(includedPath, out)) return false;
+                if (!open(includedPath, out)) return false;
             } else {
                 out.append(line.data(), line.size());
+                out.push_back('\n');
             }
-            out.push_back('\n');
+            // Lines and markers are each far smaller than the limit, so out
+            // never grows much past it before this stops the assembly.
+            if (out.size() > kMaxAssembledSourceBytes) {
+                printSizeLimit(stack_.empty() ? path : stack_.back().path);
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Reads the file at path and pushes it, its opening marker written;
+    // false after printing why it can't be.
+    bool open(const std::string& path, std::string& out) {
+        // One stat gives both the identity and the recorded time, and a cycle
+        // is caught before the file is read again.
+        OpenFile file{path, statFile(path), std::string()};
+        if (isOpen(file)) {
+            std::printf("[shader] Include cycle at '%s'\n", path.c_str());
+            return false;
+        }
+        if (stack_.size() > kMaxIncludeDepth) {
+            std::printf("[shader] Include depth over %zu at '%s'\n", kMaxIncludeDepth, path.c_str());
+            return false;
+        }
+        std::string why;
+        switch (readRegularFile(path, kMaxAssembledSourceBytes, file.text, why)) {
+        case FileOpenStatus::Ok:
+            break;
+        case FileOpenStatus::TooLarge:
+            printSizeLimit(path);
+            return false;
+        case FileOpenStatus::NotRegular:
+            std::printf("[shader] Unable to open file '%s'\n", path.c_str());
+            // A directory has always failed with the line above alone.
+            if (!S_ISDIR(file.status.mode))
+                std::printf("[shader] '%s' %s\n", path.c_str(), why.c_str());
+            return false;
+        case FileOpenStatus::CannotOpen:
+            std::printf("[shader] Unable to open file '%s'\n", path.c_str());
+            return false;
+        }
+        record_.files.push_back(path);
+        record_.times.push_back(modificationTime(file.status, path));
+
+        // GL takes the source as a C string: a NUL would silently end it.
+        size_t nul = file.text.find('\0');
+        if (nul != std::string::npos) {
+            size_t line = 1 + static_cast<size_t>(std::count(file.text.begin(), file.text.begin() + nul, '\n'));
+            std::printf("[shader] NUL byte in '%s' on line %zu\n", path.c_str(), line);
+            return false;
         }
         appendMarker(path, out);
+        stack_.push_back(std::move(file));
         return true;
     }
 

@@ -3,6 +3,7 @@
 // can be traced back to the developer's files (see compile_report.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,15 @@
 
 constexpr std::string_view kFileMarkerPrefix = "// File: ";
 constexpr std::string_view kIncludePrefix = "#include ";
+
+// Bounds on one stage's assembly, so that a broken or hostile set of files
+// can't take the player's memory or time: a diamond of includes doubles the
+// text at every level, and a long include chain would only nest deeper. The
+// largest real scene is a few tens of KiB; GL drivers take no more than a
+// few MiB of source either. Each file read is held to the same size.
+constexpr size_t kMaxAssembledSourceBytes = 16u << 20;  // 16 MiB
+// Include levels below the stage's main file.
+constexpr size_t kMaxIncludeDepth = 64;
 
 // The files one stage's assembly opened, in the order opened, and each one's
 // modification time (-1 when unknown). The two lists always have one length.
@@ -33,8 +43,9 @@ bool isIncludeLine(std::string_view line);
 // delimiters.
 std::string_view includedName(std::string_view line);
 
-// The whole file as bytes; false when it can't be opened or read (a directory
-// can't be read).
+// The whole file as bytes; false when it can't be opened or read, is not a
+// regular file (a directory, FIFO, device or socket is refused without
+// blocking) or is over kMaxAssembledSourceBytes.
 bool readSourceFile(const std::string& path, std::string& text);
 
 // Seconds since 1970-01-01 UTC of the file's last modification, or -1 with
@@ -42,6 +53,9 @@ bool readSourceFile(const std::string& path, std::string& text);
 int64_t fileModificationTime(const std::string& path);
 
 // The assembled source of the file at path, or "" after printing why it
-// failed: a file that can't be opened, or an include cycle. Every file opened
-// is appended to record, also on failure.
+// failed: a file that can't be opened or is not a regular file, an include
+// cycle, an include deeper than kMaxIncludeDepth, a file or assembled source
+// over kMaxAssembledSourceBytes, or a NUL byte in a file (GL would end the
+// source there). Every file read is appended to record, also on failure.
+// Works with an explicit stack, so deep nesting can't overflow the thread's.
 std::string assembleSourceFile(const std::string& path, StageFileRecord record);
