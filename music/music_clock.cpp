@@ -66,6 +66,23 @@ void MusicClock::play() {
     }
 }
 
+void MusicClock::pause() {
+    // Bring the clock up to the mixer first, so the pause keeps the place heard.
+    update();
+    Mix_PauseMusic();
+}
+
+bool MusicClock::seek(double seconds) {
+    if (!music_) return false;
+    if (Mix_PlayingMusic() == 0) Mix_PlayMusic(music_, 0);
+    if (Mix_SetMusicPosition(seconds) != 0) return false;
+    smoothedPosition_ = seconds;
+    lastUpdate_ = steadyNanoseconds();
+    return true;
+}
+
+double MusicClock::durationSeconds() const { return music_ ? Mix_MusicDuration(music_) : 0.0; }
+
 bool MusicClock::isPlaying() const { return Mix_PlayingMusic() == 1 && Mix_PausedMusic() != 1; }
 
 void MusicClock::update() {

@@ -26,6 +26,17 @@ public:
     bool open(const char* path, double bpm, int32_t rowsPerBeat);
     // Resumes paused music; otherwise plays it once from the start.
     void play();
+    // Stops music and clock where they are; play() resumes both.
+    void pause();
+    // Moves music and clock to `seconds` together, the clock at once rather
+    // than smoothed toward it. Paused music stays paused; music that ended
+    // plays again from there. False, with the clock unmoved, when the mixer
+    // can't seek.
+    bool seek(double seconds);
+    // The music's length in seconds; 0 when nothing is loaded, -1 when the
+    // mixer can't tell.
+    double durationSeconds() const;
+
     // Smoothed position in rows / seconds. Each call first moves the smoothed
     // position toward the mixer's, but only while the music plays.
     double currentRow();

@@ -204,4 +204,62 @@ TEST_F(MusicClockTest, PlayResumesPausedMusicAndRestartsPlayingMusic) {
     clock.close();
 }
 
+TEST_F(MusicClockTest, SeekMovesMusicAndClockAtOnceAndPauseHoldsBoth) {
+    MusicClock clock;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(longWav->c_str(), 145.0, 8));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NEAR(clock.durationSeconds(), 3.0, 0.01);
+    clock.play();
+    ASSERT_TRUE(waitFor([&] { return clock.currentSeconds() > 0.0; }));
+
+    // Paused, the clock stands exactly where it was put.
+    clock.pause();
+    EXPECT_FALSE(clock.isPlaying());
+    ASSERT_TRUE(clock.seek(2.0));
+    EXPECT_FALSE(clock.isPlaying()) << "a seek keeps the pause";
+    EXPECT_EQ(clock.currentSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ(clock.currentRow(), 2.0 * static_cast<double>(19.333334f));
+    EXPECT_NEAR(Mix_GetMusicPosition(nullptr), 2.0, 0.01) << "the music moved too";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(clock.currentSeconds(), 2.0);
+
+    // Playing, the clock jumps back without passing through the old place.
+    clock.play();
+    ASSERT_TRUE(clock.seek(0.5));
+    EXPECT_TRUE(clock.isPlaying());
+    // The mixer counts in frames: its reading may sit a hair before the place.
+    const double afterSeek = clock.currentSeconds();
+    EXPECT_GT(afterSeek, 0.49);
+    EXPECT_LT(afterSeek, 1.0) << "smoothing would have stayed near 2 s";
+    clock.close();
+}
+
+TEST_F(MusicClockTest, SeekAfterTheEndPlaysAgainFromThere) {
+    MusicClock clock;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(clock.open(shortWav->c_str(), 145.0, 8));
+    testing::internal::GetCapturedStdout();
+    clock.play();
+    ASSERT_TRUE(waitFor([&] {
+        clock.currentRow();
+        return !clock.isPlaying();
+    }));
+    ASSERT_TRUE(clock.seek(0.25));
+    EXPECT_TRUE(clock.isPlaying());
+    EXPECT_GT(clock.currentSeconds(), 0.24);
+    EXPECT_TRUE(waitFor([&] {
+        clock.currentRow();
+        return !clock.isPlaying();
+    })) << "and plays to the end again";
+    clock.close();
+}
+
+TEST_F(MusicClockTest, SeekWithoutMusicFails) {
+    MusicClock clock;
+    EXPECT_FALSE(clock.seek(1.0));
+    EXPECT_EQ(clock.currentSeconds(), 0.0);
+    EXPECT_EQ(clock.durationSeconds(), 0.0);
+}
+
 }  // namespace
