@@ -162,6 +162,7 @@ void Demo::frame(Window& window, bool sizeChanged) {
 void Demo::render(const FrameInput& input) {
     const auto bindOutput = [&input] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, input.framebuffer); };
     bindOutput();
+    lastInput_ = input;
 
     const double row = input.row;
     const int sceneCount = static_cast<int>(scenes_.size());

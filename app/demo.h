@@ -73,6 +73,8 @@ public:
     // The scenes the last render() chose.
     int lastPingIndex() const { return lastPingIndex_; }
     int lastPongIndex() const { return lastPongIndex_; }
+    // What the last render() drew from.
+    const FrameInput& lastInput() const { return lastInput_; }
 
 private:
     void setTimeAndResolution(ShaderProgram& program, float time, int width, int height);
@@ -94,6 +96,7 @@ private:
     int targetHeight_ = 0;
     int lastPingIndex_ = 0;
     int lastPongIndex_ = 0;
+    FrameInput lastInput_;
     double previousSeconds_ = 0.0;  // the player's last music time, for its frames' time step
     bool hadFrame_ = false;
 };

@@ -190,4 +190,28 @@ TEST_F(DemoFrame, ASizeChangeResizesEveryTargetBeforeThePasses) {
     expectSceneColour(corner, 3, "ping corner");
 }
 
+TEST_F(DemoFrame, TheFrameDrawsAtTheMusicClocksRowAndTimeAndTheWindowsSize) {
+    resizeWindow(320, 200);
+    demo.frame(window, true);
+    // The music plays on the dummy driver in real time; frames go on until
+    // its position has moved (bounded, so a stopped clock fails instead of hanging).
+    MusicClock& clock = MusicClock::instance();
+    FrameInput previous = demo.lastInput();
+    for (int i = 0; i < 20000 && clock.position() < 0.05; ++i) {
+        previous = demo.lastInput();
+        demo.frame(window, false);
+    }
+    const FrameInput& input = demo.lastInput();
+    ASSERT_GE(clock.position(), 0.05) << "the music clock never moved";
+    // The time is the clock's last reading; the row was read just before it.
+    EXPECT_EQ(input.seconds, clock.position());
+    EXPECT_GT(input.row, 0.0);
+    EXPECT_LE(input.row, input.seconds * clock.rowsPerSecond() + 1e-9);
+    EXPECT_GT(input.row, previous.row);
+    EXPECT_DOUBLE_EQ(input.timeStep, input.seconds - previous.seconds);
+    EXPECT_EQ(input.width, 320);
+    EXPECT_EQ(input.height, 200);
+    EXPECT_EQ(input.framebuffer, 0u);
+}
+
 }  // namespace
