@@ -28,8 +28,23 @@ bool traceSourceLine(std::string_view source, long line, std::string& file, unsi
 bool traceSourceLine(const std::vector<std::string_view>& sourceLines, long line, std::string& file,
                      unsigned& fileLine);
 
+// Which rules read a report's log lines: the player's, chosen by the driver's
+// vendor string, or every form that drivers are known to print (the studio's:
+// Mesa's form comes with many vendor strings, and the "ERROR: 0:" form with
+// several drivers).
+enum class CompileReportMode { ByVendor, EveryForm };
+
 // The whole report: every log line, located ones rewritten to
 // "<file>:<line><rest from the delimiter>", each ended by LF, then one more LF.
 // For Other the log unchanged and one LF. A located line whose number can't be
 // read or traced is kept unchanged.
 std::string compileReport(std::string_view log, std::string_view source, ShaderVendor vendor);
+
+// The studio's report: each log line in one of the known forms
+//   0(LINE) : message            0:LINE(COL): message
+//   ERROR: 0:LINE: message       WARNING: 0:LINE: message
+// rewritten to "<file>:<line>: message", "<file>:<line>:<col>: message",
+// "<file>:<line>: ERROR: message" or "<file>:<line>: WARNING: message", each
+// ended by LF, then one more LF. A line in no known form, or whose number
+// can't be traced, is kept unchanged.
+std::string compileReportEveryForm(std::string_view log, std::string_view source);

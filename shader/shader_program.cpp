@@ -8,13 +8,24 @@
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+CompileReportMode gReportMode = CompileReportMode::ByVendor;
+
+}  // namespace
+
+void ShaderProgram::setReportMode(CompileReportMode mode) { gReportMode = mode; }
+
+CompileReportMode ShaderProgram::reportMode() { return gReportMode; }
+
 ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
                              const std::string& fragmentPath, const std::string& geometryPath)
     : name(std::move(name)), syncDevice(syncDevice) {
     const GLubyte* vendorText = glGetString(GL_VENDOR);
     const char* vendorString = vendorText ? reinterpret_cast<const char*>(vendorText) : "";
     vendor = vendorFromString(vendorString);
-    if (vendor == ShaderVendor::Other)
+    // Every form is traced in the other mode, so the notice would be wrong.
+    if (vendor == ShaderVendor::Other && gReportMode == CompileReportMode::ByVendor)
         std::printf("[shader] Include aware error parsing not supported for '%s'\n", vendorString);
     programId = build(vertexPath, fragmentPath, geometryPath);
 }
@@ -28,7 +39,8 @@ ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
       dynamicUniforms(std::move(other.dynamicUniforms)),
       name(std::move(other.name)),
       syncDevice(other.syncDevice),
-      rocketUniforms(std::move(other.rocketUniforms)) {
+      rocketUniforms(std::move(other.rocketUniforms)),
+      failureReport(std::move(other.failureReport)) {
     other.programId = 0;
 }
 
@@ -44,6 +56,7 @@ ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
         name = std::move(other.name);
         syncDevice = other.syncDevice;
         rocketUniforms = std::move(other.rocketUniforms);
+        failureReport = std::move(other.failureReport);
         other.programId = 0;
     }
     return *this;
@@ -78,7 +91,10 @@ std::string readGlText(GLuint object, GLenum lengthName, GetLength getLength, Ge
 
 GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage) {
     std::string source = assembleSource(path, stage);
-    if (source.empty()) return 0;
+    if (source.empty()) {
+        failureReport += path + ": could not be read or assembled\n";
+        return 0;
+    }
 
     GLuint shader = glCreateShader(stage);
     const GLchar* text = source.c_str();
@@ -103,12 +119,14 @@ void ShaderProgram::printCompileErrors(GLuint shader) {
     }
     const std::string log = readGlText(shader, GL_INFO_LOG_LENGTH, glGetShaderiv, glGetShaderInfoLog);
 
+    const bool everyForm = gReportMode == CompileReportMode::EveryForm;
     std::string source;
-    if (vendor != ShaderVendor::Other) {
+    if (vendor != ShaderVendor::Other || everyForm) {
         source = readGlText(shader, GL_SHADER_SOURCE_LENGTH, glGetShaderiv, glGetShaderSource);
     }
-    std::string report = compileReport(log, source, vendor);
+    std::string report = everyForm ? compileReportEveryForm(log, source) : compileReport(log, source, vendor);
     std::fwrite(report.data(), 1, report.size(), stdout);
+    failureReport += report;
 }
 
 GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fragmentPath,
@@ -151,6 +169,7 @@ GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fr
         if (glIsProgram(program) == GL_TRUE) {
             const std::string log = readGlText(program, GL_INFO_LOG_LENGTH, glGetProgramiv, glGetProgramInfoLog);
             std::printf("%s\n", log.c_str());
+            failureReport += "link: " + log + "\n";
         } else {
             std::printf("[shader] ID %u is not a program\n", program);
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "shader/compile_report.h"
 #include "shader/shader_types.h"
 
 #include <array>
@@ -27,6 +28,12 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
     ~ShaderProgram();
 
+    // How the programs built from now on read their compile logs. ByVendor,
+    // the player's rule, unless a program (the studio) sets another before
+    // it builds any.
+    static void setReportMode(CompileReportMode mode);
+    static CompileReportMode reportMode();
+
     // Makes the program current, then uploads its dynamic uniforms and its
     // track-driven uniforms evaluated at row. Allocates nothing.
     void bind(double row);
@@ -49,6 +56,9 @@ public:
     std::string name;
     SyncDevice* syncDevice = nullptr;  // not owned
     std::unordered_map<std::string, SyncTrack*> rocketUniforms;  // tracks owned by the device
+    // The compile reports and link log that a failed build printed, for a
+    // program that shows them again; empty after a successful build.
+    std::string failureReport;
 
 private:
     std::string assembleSource(const std::string& path, GLenum stage);

@@ -82,6 +82,56 @@ TEST(CompileReport, UserMarkerLineShiftsTheTrace) {
     EXPECT_EQ(compileReport("0:6(1): x", source, ShaderVendor::Amd), "m.glsl:0(1): x\n\n");
 }
 
+TEST(CompileReport, EveryFormModeTracesEachKnownFormWhateverTheVendor) {
+    struct Case {
+        const char* log;
+        const char* printed;
+    } cases[] = {
+        {"0(7) : error C0000: syntax error", "./res/shader/main.glsl:3: error C0000: syntax error"},
+        {"0(4) : warning C7022: unrecognized profile", "./res/shader/common.glsl:1: warning C7022: unrecognized profile"},
+        {"0(7): error C1008: no space", "./res/shader/main.glsl:3: error C1008: no space"},
+        {"0:7(15): error: `x' undeclared", "./res/shader/main.glsl:3:15: error: `x' undeclared"},
+        {"0:4(1): error: in include", "./res/shader/common.glsl:1:1: error: in include"},
+        {"0:6(2): warning: after include", "./res/shader/main.glsl:2:2: warning: after include"},
+        {"ERROR: 0:7: 'x' : undeclared identifier", "./res/shader/main.glsl:3: ERROR: 'x' : undeclared identifier"},
+        {"WARNING: 0:4: extension not supported", "./res/shader/common.glsl:1: WARNING: extension not supported"},
+        {"ERROR: 0:7:", "./res/shader/main.glsl:3: ERROR:"},
+        // In no known form, or a number that can't be traced: unchanged.
+        {"ERROR: 1 compilation errors.  No code generated.", "ERROR: 1 compilation errors.  No code generated."},
+        {"0:7 no column", "0:7 no column"},
+        {"0:7(x): bad column", "0:7(x): bad column"},
+        {"0(7) no colon", "0(7) no colon"},
+        {"ERROR: 0:x: not a number", "ERROR: 0:x: not a number"},
+        {"INFO: 0:7: other severity", "INFO: 0:7: other severity"},
+        {"0:0(1): zero", "0:0(1): zero"},
+        {"0:8(1): closing marker", "0:8(1): closing marker"},
+        {"0(9) : past the end", "0(9) : past the end"},
+        {"0:99999999999(1): too big", "0:99999999999(1): too big"},
+        {"0( 7) : blank before the number", "0( 7) : blank before the number"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compileReportEveryForm(c.log, kSource), std::string(c.printed) + (*c.log ? "\n\n" : "\n"))
+            << c.log;
+    }
+}
+
+TEST(CompileReport, EveryFormModeTracesMixedLogsLineByLine) {
+    const std::string log =
+        "0:4(5): error: a\n"
+        "ERROR: 0:7: b\n"
+        "0(6) : warning C1: c\n"
+        "WARNING: 0:2: d\n"
+        "something else\n";
+    EXPECT_EQ(compileReportEveryForm(log, kSource),
+              "./res/shader/common.glsl:1:5: error: a\n"
+              "./res/shader/main.glsl:3: ERROR: b\n"
+              "./res/shader/main.glsl:2: warning C1: c\n"
+              "./res/shader/main.glsl:1: WARNING: d\n"
+              "something else\n"
+              "\n");
+}
+
 TEST(CompileReport, TraceReadsNoFurtherThanTheSource) {
     std::string file;
     unsigned line = 0;
