@@ -25,6 +25,8 @@ public:
 
     const std::string& basePath() const { return basePath_; }
     size_t trackCount() const { return tracks_.size(); }
+    // The tracks in the order first requested; index below trackCount().
+    SyncTrack* trackAt(size_t index) { return tracks_[index].get(); }
 
     // Every track-file read goes through these; tests replace them.
     SyncFileOps fileOps;
