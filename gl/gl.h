@@ -106,6 +106,11 @@
     X(PFNGLGETBUFFERPARAMETERIVPROC, glGetBufferParameteriv, false) \
     X(PFNGLGETVERTEXATTRIBIVPROC, glGetVertexAttribiv, false) \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer, false) \
+    X(PFNGLFENCESYNCPROC, glFenceSync, false) \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync, false) \
+    X(PFNGLDELETESYNCPROC, glDeleteSync, false) \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange, false) \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer, false) \
 
 
 #define QM_GL_DECLARE_POINTER(type, name, required) extern type qm_##name;
@@ -212,3 +217,8 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glGetBufferParameteriv qm_glGetBufferParameteriv
 #define glGetVertexAttribiv qm_glGetVertexAttribiv
 #define glBlitFramebuffer qm_glBlitFramebuffer
+#define glFenceSync qm_glFenceSync
+#define glClientWaitSync qm_glClientWaitSync
+#define glDeleteSync qm_glDeleteSync
+#define glMapBufferRange qm_glMapBufferRange
+#define glUnmapBuffer qm_glUnmapBuffer

@@ -1,0 +1,233 @@
+// quillmoth_capture: renders the production in ./res to a video file (or a
+// PNG per frame), frame-exact and with its music, on any machine: frame n
+// shows the time n / fps, whatever the rendering costs.
+#include "app/demo.h"
+#include "app/offscreen_context.h"
+#include "app/scene_table.h"
+#include "music/clock_smoothing.h"
+#include "tools/capture/audio_span.h"
+#include "tools/capture/capture_options.h"
+#include "tools/capture/capture_run.h"
+#include "tools/capture/frame_queue.h"
+#include "tools/capture/media_writer.h"
+#include "tools/capture/output_kind.h"
+#include "tools/capture/readback.h"
+#include "tools/capture/segment_join.h"
+#include "tools/synth/wav_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const kMusicPath = "./res/vexel_aineet.wav";
+const char* const kProgram = "quillmoth_capture";
+// Enough for the composite's trails and flow to settle (they fall below one
+// 8-bit step within about 2.5 s at their longest), so a segment that starts
+// later matches a run from frame 0.
+const double kPrerollSeconds = 3.0;
+const int kQueueDepth = 4;
+const int kReadbackDepth = 3;
+
+std::atomic<bool> interrupted{false};
+
+void onSignal(int) { interrupted.store(true); }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string sizeText(const std::string& path) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// Progress on standard error: a redrawn bar on a terminal, otherwise a line
+// at every 5 %.
+class Progress {
+public:
+    Progress(int64_t total) : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+
+    void update(int64_t done) {
+        const double elapsed = secondsSince(start_);
+        if (terminal_) {
+            if (done < total_ && elapsed - lastDraw_ < 0.25) return;
+            lastDraw_ = elapsed;
+            std::fprintf(stderr, "\r%s\x1b[K", capture::progressLine(done, total_, elapsed, true).c_str());
+            if (done == total_) std::fputc('\n', stderr);
+            return;
+        }
+        const int64_t step = total_ * 100 / 5 > 0 ? (done * 20) / total_ : 0;
+        if (step > lastStep_) {
+            lastStep_ = step;
+            std::fprintf(stderr, "%s\n", capture::progressLine(done, total_, elapsed, false).c_str());
+        }
+    }
+    double elapsed() const { return secondsSince(start_); }
+
+private:
+    int64_t total_;
+    bool terminal_;
+    std::chrono::steady_clock::time_point start_;
+    double lastDraw_ = -1.0;
+    int64_t lastStep_ = 0;
+};
+
+int join(const capture::CaptureOptions& options) {
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string music = options.noAudio ? "" : kMusicPath;
+    if (!capture::joinSegments(options.out, options.segments, music, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "Joined %zu segments into %s (%s) in %.1f s\n", options.segments.size(), options.out.c_str(),
+                 sizeText(options.out).c_str(), secondsSince(start));
+    return 0;
+}
+
+int capture_(const capture::CaptureOptions& options) {
+    std::string error;
+    const capture::OutputKind kind = capture::outputKindFor(options.out, error);
+    if (kind == capture::OutputKind::Unsupported) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 2;
+    }
+
+    synth::WavAudio music;
+    if (!synth::readWavFile(kMusicPath, music, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, kMusicPath, error.c_str());
+        return 1;
+    }
+    const double musicSeconds =
+        music.sampleRate > 0 && music.channels > 0
+            ? static_cast<double>(music.samples.size() / static_cast<size_t>(music.channels)) / music.sampleRate
+            : 0.0;
+    const int64_t endFrame =
+        options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(musicSeconds, options.fps);
+    if (options.firstFrame >= endFrame) {
+        std::fprintf(stderr, "%s: nothing to capture: the music ends at frame %lld\n", kProgram,
+                     static_cast<long long>(endFrame));
+        return 2;
+    }
+
+    capture::AudioSpan audio;
+    const bool withAudio = !options.noAudio && kind != capture::OutputKind::PngSequence;
+    if (withAudio) {
+        audio = capture::audioSpanFrom(
+            music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.sampleRate));
+    }
+    music = synth::WavAudio{};  // the span is all that's needed from here
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    OffscreenContext context;
+    if (!openOffscreenContext(context)) return 1;
+    if (!capture::readbackSupported()) {
+        std::fprintf(stderr, "%s: the GL context lacks fences or buffer mapping\n", kProgram);
+        closeOffscreenContext(context);
+        return 1;
+    }
+
+    int status = 0;
+    {
+        Demo demo;
+        if (!demo.build(options.width, options.height)) {
+            closeOffscreenContext(context);
+            return 1;
+        }
+        const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST,
+                                      GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+        RenderTarget output(options.width, options.height, {rgba8});
+
+        capture::MediaWriter writer;
+        capture::MediaSettings settings;
+        settings.width = options.width;
+        settings.height = options.height;
+        settings.fps = options.fps;
+        settings.crf = options.crf;
+        settings.kind = kind;
+        if (!writer.open(options.out, settings, withAudio ? &audio : nullptr, options.firstFrame, error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            status = 1;
+        }
+
+        capture::FrameQueue queue;
+        const int width = options.width;
+        const auto sink = [&writer, width](const capture::QueuedFrame& frame, std::string& sinkError) {
+            return writer.writeFrame(frame.bytes.data(), static_cast<ptrdiff_t>(width) * 4, sinkError);
+        };
+        capture::PixelReadback readback(options.width, options.height, kReadbackDepth);
+        if (status == 0 && !queue.start(kQueueDepth, readback.frameBytes(), sink, error)) {
+            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+            status = 1;
+        }
+
+        if (status == 0) {
+            capture::RenderPlan plan;
+            plan.firstFrame = options.firstFrame;
+            plan.prerollStart = options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
+            plan.endFrame = endFrame;
+            plan.fps = options.fps;
+            plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+            plan.width = options.width;
+            plan.height = options.height;
+
+            const int64_t total = endFrame - options.firstFrame;
+            Progress progress(total);
+            const bool rendered =
+                capture::renderFrames(demo, plan, output.framebuffer(), &readback, &queue,
+                                      [&progress](int64_t done) { progress.update(done); }, &interrupted, error);
+            std::string queueError;
+            const bool drained = queue.finish(queueError);
+            if (rendered && !drained) error = queueError;
+            if (rendered && drained && writer.finish(error)) {
+                const double seconds = progress.elapsed();
+                const std::string size = kind == capture::OutputKind::PngSequence ? "" : " (" + sizeText(options.out) + ")";
+                std::fprintf(stderr, "Captured %lld frames (%lld to %lld) at %dx%d, %d fps in %.1f s (%.2f frames per second) to %s%s\n",
+                             static_cast<long long>(total), static_cast<long long>(options.firstFrame),
+                             static_cast<long long>(endFrame - 1), options.width, options.height, options.fps, seconds,
+                             seconds > 0.0 ? static_cast<double>(total) / seconds : 0.0, options.out.c_str(), size.c_str());
+            } else {
+                writer.abandon();
+                if (interrupted.load()) {
+                    std::fprintf(stderr, "\n%s: interrupted; %s was not written\n", kProgram, options.out.c_str());
+                    status = 130;
+                } else {
+                    std::fprintf(stderr, "\n%s: %s; %s was not written\n", kProgram, error.c_str(), options.out.c_str());
+                    status = 1;
+                }
+            }
+        }
+    }
+    closeOffscreenContext(context);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    capture::CaptureOptions options;
+    std::string error;
+    if (!capture::parseCaptureOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s (see --help)\n", kProgram, error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(capture::captureUsage(kProgram).c_str(), stdout);
+        return 0;
+    }
+    return options.join ? join(options) : capture_(options);
+}

@@ -1,0 +1,54 @@
+// The capture's command line and the frame arithmetic it implies. Pure: no
+// files, no GL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct CaptureOptions {
+    std::string out = "out/quillmoth.mp4";
+    int width = 1920;
+    int height = 1080;
+    int fps = 60;
+    int crf = 18;
+    bool crfGiven = false;
+    // Frames [firstFrame, endFrame); endFrame < 0 means the end of the music.
+    int64_t firstFrame = 0;
+    int64_t endFrame = -1;
+    bool noAudio = false;
+    bool help = false;
+    // --join OUT SEG...: out is joinOut, the segments follow.
+    bool join = false;
+    std::vector<std::string> segments;
+};
+
+// Reads argv. On failure gives false with a one-line `error` that names the
+// option or value at fault.
+bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error);
+
+// The usage text for --help.
+std::string captureUsage(const char* program);
+
+// Frames needed to show `seconds` of music at fps: ceil(seconds * fps).
+int64_t framesForDuration(double seconds, int fps);
+
+// Time and row of frame n: exactly n / fps, and that time in rows at the tempo.
+double frameSeconds(int64_t frame, int fps);
+double frameRow(int64_t frame, int fps, float rowsPerSecond);
+
+// Frames rendered unsaved before a segment that starts at `firstFrame`, so
+// that the feedback state has settled as in a run from frame 0: `seconds`
+// worth, never before frame 0.
+int64_t prerollFrames(int64_t firstFrame, int fps, double seconds);
+
+// "1:02:03" or "2:03" for a number of seconds (rounded down; negative and NaN
+// as 0).
+std::string formatDuration(double seconds);
+
+// One progress line: a bar when `bar` is set (for a terminal), else plain.
+std::string progressLine(int64_t done, int64_t total, double elapsedSeconds, bool bar);
+
+}  // namespace capture
