@@ -210,7 +210,8 @@ void Demo::render(const FrameInput& input) {
     present_->bind(row);
     glViewport(0, 0, input.width, input.height);
     setTimeAndResolution(*present_, time, input.width, input.height);
-    readComposite().bindAttachment(0, kPresentUnit, present_->uniformLocation(kQuad));
+    const RenderTarget& presented = input.presentCurrent ? writtenComposite() : readComposite();
+    presented.bindAttachment(0, kPresentUnit, present_->uniformLocation(kQuad));
     quad_->draw();
     presentTimer.end();
     frameParity_ = !frameParity_;

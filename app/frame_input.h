@@ -12,4 +12,7 @@ struct FrameInput {
     int width = 0;           // output size: "uRes" and the present pass's viewport
     int height = 0;
     GLuint framebuffer = 0;  // where the present pass draws; 0 is the window
+    // The present pass shows this frame's composite instead of the previous
+    // one's: the player keeps its one-frame lag, a capture is frame-exact.
+    bool presentCurrent = false;
 };

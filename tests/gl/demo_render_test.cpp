@@ -190,6 +190,34 @@ TEST_F(DemoRender, ThePresentPassDrawsIntoTheGivenFramebufferAtItsSize) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 }
 
+TEST_F(DemoRender, ThePresentShowsThePreviousCompositeUnlessAskedForTheCurrentOne) {
+    const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                  GL_CLAMP_TO_EDGE};
+    RenderTarget output(kWidth, kHeight, {rgba8});
+    struct Case {
+        bool presentCurrent;
+        int shownScene;  // after a frame at row 10 (scene 3), then one at row 100 (scene 0's inputs)
+    };
+    for (const Case& c : {Case{false, 3}, Case{true, 0}}) {
+        for (double row : {10.0, 100.0}) {
+            FrameInput input = at(row, 0.5);
+            input.framebuffer = output.framebuffer();
+            input.presentCurrent = c.presentCurrent;
+            demo.render(input);
+        }
+        float rgba[4] = {};
+        readPixel(output.framebuffer(), 0, 5, 5, rgba);
+        if (c.shownScene == 3) {
+            int want[3];
+            sceneColor(3, want);
+            EXPECT_NEAR(rgba[0] * 255.0f, want[0], 0.51f) << "the previous frame's composite";
+        } else {
+            EXPECT_NEAR(rgba[0], 0.5f, 0.01f) << "this frame's composite: scene 0 shows uTime in red";
+        }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
 TEST_F(DemoRender, AFixtureCompositeWithoutATimeStepRendersWithoutMessages) {
     testing::internal::CaptureStdout();
     demo.render(at(1.0, 0.0, 1.0 / 30.0));

@@ -17,6 +17,7 @@ FrameInput frameInput(const RenderPlan& plan, int64_t frame, GLuint framebuffer)
     input.width = plan.width;
     input.height = plan.height;
     input.framebuffer = framebuffer;
+    input.presentCurrent = true;
     return input;
 }
 
