@@ -28,11 +28,13 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 1);
         for (const auto& [key, value] : options.environment) setenv(key.c_str(), value.c_str(), 1);
+        for (const std::string& key : options.unsetEnvironment) unsetenv(key.c_str());
+        const char* program = options.program.empty() ? QUILLMOTH_EXE : options.program.c_str();
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(QUILLMOTH_EXE));
+        argv.push_back(const_cast<char*>(program));
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(QUILLMOTH_EXE, argv.data());
+        execv(program, argv.data());
         _exit(121);
     }
 

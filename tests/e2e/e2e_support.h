@@ -16,8 +16,10 @@ struct RunResult {
 };
 
 struct RunOptions {
+    std::string program;  // the executable; empty: the player
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;  // added to the test's own
+    std::vector<std::string> unsetEnvironment;       // removed from it (e.g. DISPLAY)
     double timeoutSeconds = 60.0;
     // Called once while the program runs, after its standard output has shown
     // `waitFor` (or at once when empty); the program is left running.
