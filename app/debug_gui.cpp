@@ -26,3 +26,14 @@ void DebugGui::shutdown() {
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
 }
+
+void DebugGui::beginFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+}
+
+void DebugGui::render() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}

@@ -1,0 +1,114 @@
+#include "tools/studio/overlay.h"
+
+#include "app/scene_table.h"
+#include "sync/sync_track.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+
+std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::string, SyncTrack*>& uniforms,
+                                              double row) {
+    std::vector<UniformReading> readings;
+    for (const auto& [name, track] : uniforms) {
+        readings.push_back({name, track ? static_cast<float>(track->valueAt(row)) : 0.0f});
+    }
+    std::sort(readings.begin(), readings.end(),
+              [](const UniformReading& a, const UniformReading& b) { return a.name < b.name; });
+    return readings;
+}
+
+std::string positionText(double row, double seconds) {
+    const BarBeat at = barBeatAt(row);
+    char text[96];
+    std::snprintf(text, sizeof text, "row %.2f   bar %d.%d   %.2f s", row, at.bar, at.beat, seconds);
+    return text;
+}
+
+void ValueHistory::push(float value) {
+    values_[next_] = value;
+    next_ = (next_ + 1) % kSize;
+    count_ = std::min(count_ + 1, kSize);
+}
+
+void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& timers) {
+    cpu_.push(cpuFrameMs);
+    float gpu = 0.0f;
+    for (const Demo::LabelledTimer& t : timers) {
+        if (!t.timer.samples().empty()) gpu += t.timer.samples().back();
+    }
+    gpu_.push(gpu);
+}
+
+namespace {
+
+const char* sceneName(int index) { return index >= 0 && index < kSceneCount ? kSceneTable[index].name : "?"; }
+
+void uniformTable(const char* heading, const ShaderProgram* program, double row) {
+    if (!program || program->rocketUniforms.empty()) return;
+    ImGui::TextDisabled("%s", heading);
+    for (const UniformReading& reading : readTrackUniforms(program->rocketUniforms, row)) {
+        ImGui::Text("  %-20s %9.4f", reading.name.c_str(), reading.value);
+    }
+}
+
+void errorText(const std::string* error) {
+    if (!error || error->empty()) return;
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+    ImGui::TextUnformatted(error->c_str());
+    ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+void Overlay::draw(const OverlayInput& in) {
+    if (!visible) return;
+    ImGui::SetNextWindowPos(ImVec2(8.0f, 8.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowBgAlpha(0.7f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+    if (!ImGui::Begin("quillmoth studio", nullptr, flags)) {
+        ImGui::End();
+        return;
+    }
+    ImGui::TextUnformatted(positionText(in.row, in.seconds).c_str());
+    if (in.transport.paused) {
+        ImGui::SameLine();
+        ImGui::TextUnformatted("   paused");
+    }
+    if (in.transport.looping) {
+        ImGui::SameLine();
+        ImGui::Text("   loop %.0f-%.0f", in.transport.loopStart, in.transport.loopEnd);
+    }
+    ImGui::Text("ping %2d %-22s pong %2d %s", in.pingIndex, sceneName(in.pingIndex), in.pongIndex,
+                sceneName(in.pongIndex));
+
+    ImGui::Separator();
+    uniformTable("ping", in.ping, in.row);
+    if (in.pong != in.ping) uniformTable("pong", in.pong, in.row);
+    uniformTable("composite", in.composite, in.row);
+
+    ImGui::Separator();
+    if (in.timers) {
+        for (const Demo::LabelledTimer& t : *in.timers) {
+            const float ms = t.timer.samples().empty() ? 0.0f : t.timer.samples().back();
+            ImGui::Text("%-10s %7.2f ms GPU", t.label, ms);
+        }
+    }
+    ImGui::Text("%-10s %7.2f ms CPU", "frame", in.cpuFrameMs);
+    char label[48];
+    std::snprintf(label, sizeof label, "GPU %.2f ms", gpu_.latest());
+    ImGui::PlotLines("##gpu", gpu_.values(), gpu_.count(), gpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(260, 40));
+    std::snprintf(label, sizeof label, "CPU %.2f ms", cpu_.latest());
+    ImGui::PlotLines("##cpu", cpu_.values(), cpu_.count(), cpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(260, 40));
+
+    if ((in.shaderError && !in.shaderError->empty()) || (in.trackError && !in.trackError->empty())) {
+        ImGui::Separator();
+        ImGui::TextDisabled("last reload error");
+        errorText(in.shaderError);
+        errorText(in.trackError);
+    }
+    ImGui::End();
+}

@@ -1,0 +1,125 @@
+#include "tools/studio/shader_reloader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <unordered_map>
+
+namespace {
+
+int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double milliseconds(int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
+
+bool hasPath(const std::vector<FileStamp>& files, const std::string& path) {
+    return std::any_of(files.begin(), files.end(), [&](const FileStamp& f) { return f.path == path; });
+}
+
+}  // namespace
+
+std::vector<FileStamp> ShaderReloader::filesOf(const ShaderProgram& program, const Entry& entry) {
+    std::vector<FileStamp> files;
+    for (size_t stage = 0; stage < program.stageFiles.size(); ++stage) {
+        const std::vector<std::string>& paths = program.stageFiles[stage];
+        const std::vector<int64_t>& times = program.stageFileTimes[stage];
+        for (size_t i = 0; i < paths.size() && i < times.size(); ++i) {
+            if (!hasPath(files, paths[i])) files.push_back(stampSince(paths[i], times[i]));
+        }
+    }
+    // A stage that was never read (missing, or not reached after a failure)
+    // is still watched by its main file, so that creating or fixing it counts.
+    for (const std::string* path : {&entry.vertexPath, &entry.fragmentPath}) {
+        if (!hasPath(files, *path)) files.push_back(stampFile(*path));
+    }
+    return files;
+}
+
+void ShaderReloader::watch(ShaderProgram& slot, const std::string& vertexPath, const std::string& fragmentPath) {
+    Entry entry;
+    entry.slot = &slot;
+    entry.vertexPath = vertexPath;
+    entry.fragmentPath = fragmentPath;
+    entry.files = filesOf(slot, entry);
+    entries_.push_back(std::move(entry));
+}
+
+int ShaderReloader::look() {
+    std::unordered_map<std::string, FileStamp> now;
+    int marked = 0;
+    for (Entry& entry : entries_) {
+        for (const FileStamp& was : entry.files) {
+            auto found = now.find(was.path);
+            if (found == now.end()) found = now.emplace(was.path, stampFile(was.path)).first;
+            if (sameStamp(was, found->second)) continue;
+            if (!entry.changed) entry.noticedNs = wallClockNs();
+            entry.changed = true;
+            entry.savedNs = std::max(entry.savedNs, found->second.modifiedNs);
+        }
+        if (entry.changed) ++marked;
+    }
+    return marked;
+}
+
+void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int others) {
+    for (Entry& entry : entries_) {
+        if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end()) rebuildEntry(entry);
+    }
+    for (Entry& entry : entries_) {
+        if (others <= 0) break;
+        if (!entry.changed) continue;
+        rebuildEntry(entry);
+        --others;
+    }
+}
+
+void ShaderReloader::rebuildEntry(Entry& entry) {
+    entry.changed = false;
+    ShaderProgram& old = *entry.slot;
+    const int64_t start = steadyNs();
+    ShaderProgram fresh(old.name, old.syncDevice, entry.vertexPath, entry.fragmentPath);
+    const int64_t built = steadyNs();
+    std::vector<FileStamp> files = filesOf(fresh, entry);
+
+    if (fresh.programId == 0) {
+        // Keep watching what the old build read as well: the fix may be in
+        // a file that this attempt never reached.
+        for (const FileStamp& file : entry.files) {
+            if (!hasPath(files, file.path)) files.push_back(file);
+        }
+        entry.files = std::move(files);
+        lastError_ = old.name + " (" + entry.fragmentPath + ") did not build:\n" + fresh.failureReport;
+        lastErrorSlot_ = entry.slot;
+        std::printf("[studio] %s did not build; the last good program keeps drawing\n", entry.fragmentPath.c_str());
+        entry.savedNs = 0;
+        return;
+    }
+
+    entry.files = std::move(files);
+    old = std::move(fresh);
+    if (lastErrorSlot_ == entry.slot) {
+        lastError_.clear();
+        lastErrorSlot_ = nullptr;
+    }
+    const double waitMs = entry.savedNs > 0 ? milliseconds(entry.noticedNs - entry.savedNs) : -1.0;
+    unpresented_.push_back({entry.fragmentPath, old.name, waitMs, milliseconds(built - start), built});
+    entry.savedNs = 0;
+}
+
+void ShaderReloader::framePresented() {
+    const int64_t now = steadyNs();
+    for (const Rebuilt& r : unpresented_) {
+        const double frameMs = milliseconds(now - r.installedNs);
+        if (r.waitMs >= 0.0) {
+            std::printf("[studio] reloaded %s (%s): save to picture %.1f ms = noticed %.1f + rebuilt %.1f + first frame %.1f\n",
+                        r.fragmentPath.c_str(), r.name.c_str(), r.waitMs + r.rebuildMs + frameMs, r.waitMs,
+                        r.rebuildMs, frameMs);
+        } else {
+            std::printf("[studio] reloaded %s (%s): rebuilt %.1f ms + first frame %.1f ms\n", r.fragmentPath.c_str(),
+                        r.name.c_str(), r.rebuildMs, frameMs);
+        }
+    }
+    unpresented_.clear();
+}

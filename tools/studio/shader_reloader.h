@@ -1,0 +1,65 @@
+// Hot reload of shader programs: each program's files, includes too, are the
+// ones its last build read; a look a few times a second notices a save, and
+// the program is built again. A good build replaces the old program from the
+// next frame on; a failed one leaves the old program drawing and keeps the
+// report for the overlay.
+#pragma once
+
+#include "shader/shader_program.h"
+#include "tools/studio/file_stamp.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ShaderReloader {
+public:
+    // Watches a built program, good or not, in its slot: a rebuilt program is
+    // moved into that slot, so the slot must stay where it is.
+    void watch(ShaderProgram& slot, const std::string& vertexPath, const std::string& fragmentPath);
+
+    // Examines every watched file once (a file shared by programs once for
+    // all) and marks the programs with a changed file. Gives how many are
+    // marked now.
+    int look();
+
+    // Builds again the marked programs among `first` (those on screen now),
+    // then at most `others` more marked ones: many programs share a library
+    // file, and building them all at once would stall the picture.
+    void rebuild(const std::vector<const ShaderProgram*>& first, int others);
+
+    // Call after a frame is on screen: prints how long each program rebuilt
+    // since the previous call took from the save to that frame.
+    void framePresented();
+    bool hasUnpresented() const { return !unpresented_.empty(); }
+
+    // The report of the last failed rebuild, until that program builds again.
+    const std::string& lastError() const { return lastError_; }
+    size_t watchedCount() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        ShaderProgram* slot = nullptr;
+        std::string vertexPath;
+        std::string fragmentPath;
+        std::vector<FileStamp> files;
+        bool changed = false;
+        int64_t savedNs = 0;    // the newest modification time among the changed files
+        int64_t noticedNs = 0;  // when a look saw it
+    };
+    struct Rebuilt {
+        std::string fragmentPath;
+        std::string name;
+        double waitMs;     // save to notice; < 0 when the save time is unknown
+        double rebuildMs;  // the build
+        int64_t installedNs;
+    };
+
+    void rebuildEntry(Entry& entry);
+    static std::vector<FileStamp> filesOf(const ShaderProgram& program, const Entry& entry);
+
+    std::vector<Entry> entries_;
+    std::vector<Rebuilt> unpresented_;
+    std::string lastError_;
+    const ShaderProgram* lastErrorSlot_ = nullptr;
+};

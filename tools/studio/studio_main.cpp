@@ -1,0 +1,323 @@
+// quillmoth_studio: the production in a window while it is being made. Music
+// and picture play together under a transport (pause, bar jumps, a loop);
+// shaders and tracks reload when saved; an overlay shows where the music is
+// and what the frame costs. Run from a production's root. With --check it
+// only builds every program, without a window, for a production's CI.
+#include "app/debug_gui.h"
+#include "app/demo.h"
+#include "app/offscreen_context.h"
+#include "app/scene_table.h"
+#include "app/window.h"
+#include "gl/gl.h"
+#include "music/music_clock.h"
+#include "tools/studio/overlay.h"
+#include "tools/studio/shader_reloader.h"
+#include "tools/studio/studio_options.h"
+#include "tools/studio/track_reloader.h"
+#include "tools/studio/transport.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kMusicPath = "./res/vexel_aineet.wav";
+const char* const kTrackText = "res/rocket/demo.tracks";
+const char* const kTrackDir = "res/rocket";
+const char* const kTrackPrefix = "sync";
+// Files are examined this often: a few times a second.
+constexpr double kLookSeconds = 0.25;
+
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// Every program, in the order of the scene table, then composite and present.
+struct ProgramSlot {
+    ShaderProgram* program;
+    std::string fragmentPath;
+};
+
+std::vector<ProgramSlot> programSlots(Demo& demo) {
+    std::vector<ProgramSlot> slots;
+    std::vector<ShaderProgram>& scenes = demo.scenePrograms();
+    for (size_t i = 0; i < scenes.size() && i < static_cast<size_t>(kSceneCount); ++i) {
+        slots.push_back({&scenes[i], fragmentPath(kSceneTable[i])});
+    }
+    slots.push_back({&demo.compositeProgram(), fragmentPath(kCompositeProgram)});
+    slots.push_back({&demo.presentProgram(), fragmentPath(kPresentProgram)});
+    return slots;
+}
+
+int runCheck() {
+    OffscreenContext context;
+    if (!openOffscreenContext(context)) return 1;
+    int failed = 0;
+    int total = 0;
+    bool built = false;
+    {
+        Demo demo;
+        built = demo.build(64, 64);
+        if (built) {
+            for (const ProgramSlot& slot : programSlots(demo)) {
+                ++total;
+                if (slot.program->programId != 0) continue;
+                ++failed;
+                std::printf("[studio] check: %s (%s) did not build\n", slot.fragmentPath.c_str(),
+                            slot.program->name.c_str());
+            }
+        }
+    }
+    closeOffscreenContext(context);
+    if (!built) {
+        std::printf("[studio] check: the production could not be set up\n");
+        return 1;
+    }
+    std::printf("[studio] check: %d of %d programs built\n", total - failed, total);
+    return failed == 0 ? 0 : 1;
+}
+
+bool transportKeyOf(SDL_Keycode key, TransportKey& out) {
+    switch (key) {
+    case SDLK_SPACE: out = TransportKey::PlayPause; return true;
+    case SDLK_LEFT: out = TransportKey::BarBack; return true;
+    case SDLK_RIGHT: out = TransportKey::BarForward; return true;
+    case SDLK_PAGEUP: out = TransportKey::JumpBack; return true;
+    case SDLK_PAGEDOWN: out = TransportKey::JumpForward; return true;
+    case SDLK_HOME: out = TransportKey::Start; return true;
+    case SDLK_l: out = TransportKey::LoopPhrase; return true;
+    default: return false;
+    }
+}
+
+class Studio {
+public:
+    Studio(const StudioOptions& options, Window& window, DebugGui& gui, Demo& demo)
+        : window_(window), gui_(gui), demo_(demo), clock_(MusicClock::instance()) {
+        transport_.paused = options.paused;
+        transport_.looping = options.looping;
+        transport_.loopStart = options.loopStart;
+        transport_.loopEnd = options.loopEnd;
+        overlay_.visible = options.overlay;
+        startRow_ = options.hasStartRow ? options.startRow : options.looping ? options.loopStart : 0.0;
+    }
+
+    bool start() {
+        if (!clock_.open(kMusicPath, kBeatsPerMinute, kRowsPerBeat)) return false;
+        songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
+        for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
+        tracks_.emplace(*demo_.syncDevice(), kTrackText, kTrackDir, kTrackPrefix);
+        ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
+
+        clock_.play();
+        // Paused before the seek, so that the clock stands exactly on the row.
+        if (transport_.paused) clock_.pause();
+        seek(startRow_, false);
+        return true;
+    }
+
+    void run() {
+        auto lastLook = SteadyClock::now();
+        while (window_.isRunning()) {
+            handleEvents();
+            const auto frameStart = SteadyClock::now();
+            if (std::chrono::duration<double>(frameStart - lastLook).count() >= kLookSeconds) {
+                lastLook = frameStart;
+                shaders_.look();
+                tracks_->look();
+            }
+            std::vector<const ShaderProgram*> onScreen = {&demo_.scenePrograms()[demo_.lastPingIndex()],
+                                                          &demo_.scenePrograms()[demo_.lastPongIndex()],
+                                                          &demo_.compositeProgram(), &demo_.presentProgram()};
+            shaders_.rebuild(onScreen, 1);
+
+            frame();
+            const float cpuMs = static_cast<float>(millisecondsSince(frameStart));
+            overlay_.record(cpuMs, demo_.passTimers());
+            drawOverlay(cpuMs);
+            window_.swap();
+
+            if (shaders_.hasUnpresented() || seekPending_) {
+                // Measured to the picture really being there.
+                glFinish();
+                shaders_.framePresented();
+                if (seekPending_) {
+                    std::printf("[studio] seek to row %.2f: new picture after %.1f ms\n", seekRow_,
+                                millisecondsSince(seekStart_));
+                    seekPending_ = false;
+                }
+            }
+        }
+        clock_.close();
+    }
+
+private:
+    void handleEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
+            if (event.type != SDL_KEYDOWN) continue;
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_F1 && !event.key.repeat) {
+                overlay_.visible = !overlay_.visible;
+                continue;
+            }
+            TransportKey transportKey;
+            if (!transportKeyOf(key, transportKey)) continue;
+            if (event.key.repeat && (transportKey == TransportKey::PlayPause || transportKey == TransportKey::LoopPhrase))
+                continue;
+            press(transportKey);
+        }
+    }
+
+    bool musicEnded() const { return !transport_.paused && !clock_.isPlaying(); }
+
+    void press(TransportKey key) {
+        const double row = clock_.currentRow();
+        if (key == TransportKey::PlayPause && musicEnded()) {
+            // At the end, play means from the top again.
+            seek(0.0, true);
+            return;
+        }
+        const bool wasPaused = transport_.paused;
+        const TransportMove move = pressKey(transport_, key, row, songRows_);
+        if (transport_.paused != wasPaused) {
+            if (transport_.paused) {
+                clock_.pause();
+            } else {
+                clock_.play();
+            }
+        }
+        if (move.seek) seek(move.row, true);
+    }
+
+    // Music and clock jump together; the feedback of the old place goes.
+    void seek(double row, bool timed) {
+        if (!clock_.seek(secondsAtRow(clock_.rowsPerSecond(), row))) {
+            std::printf("[studio] the music can't seek to row %.2f\n", row);
+            return;
+        }
+        if (transport_.paused) clock_.pause();
+        demo_.clearFeedback();
+        seekRow_ = row;
+        seeked_ = true;
+        if (timed) {
+            seekPending_ = true;
+            seekStart_ = SteadyClock::now();
+        }
+    }
+
+    void frame() {
+        double row = seeked_ ? seekRow_ : clock_.currentRow();
+        double seconds = clock_.currentSeconds();
+        const TransportMove back = loopMove(transport_, row, musicEnded());
+        if (back.seek) {
+            seek(back.row, false);
+            row = seekRow_;
+            seconds = clock_.currentSeconds();
+        }
+        FrameInput input;
+        input.row = row;
+        input.seconds = seconds;
+        // Stopped time stops the feedback's decay too; a jump starts it afresh.
+        input.timeStep = seeked_ || !hadFrame_ ? 0.0 : std::max(0.0, seconds - previousSeconds_);
+        input.width = window_.width();
+        input.height = window_.height();
+        input.framebuffer = 0;
+        input.presentCurrent = true;
+        demo_.render(input);
+        previousSeconds_ = seconds;
+        hadFrame_ = true;
+        seeked_ = false;
+        row_ = row;
+        seconds_ = seconds;
+    }
+
+    void drawOverlay(float cpuMs) {
+        gui_.beginFrame();
+        OverlayInput in;
+        in.row = row_;
+        in.seconds = seconds_;
+        in.transport = transport_;
+        in.pingIndex = demo_.lastPingIndex();
+        in.pongIndex = demo_.lastPongIndex();
+        in.ping = &demo_.scenePrograms()[in.pingIndex];
+        in.pong = &demo_.scenePrograms()[in.pongIndex];
+        in.composite = &demo_.compositeProgram();
+        in.timers = &demo_.passTimers();
+        in.cpuFrameMs = cpuMs;
+        in.shaderError = &shaders_.lastError();
+        in.trackError = &tracks_->lastError();
+        overlay_.draw(in);
+        gui_.render();
+    }
+
+    Window& window_;
+    DebugGui& gui_;
+    Demo& demo_;
+    MusicClock& clock_;
+    Transport transport_;
+    Overlay overlay_;
+    ShaderReloader shaders_;
+    std::optional<TrackReloader> tracks_;
+    double startRow_ = 0.0;
+    double songRows_ = 0.0;
+    double row_ = 0.0;
+    double seconds_ = 0.0;
+    double previousSeconds_ = 0.0;
+    bool hadFrame_ = false;
+    bool seeked_ = false;
+    double seekRow_ = 0.0;
+    bool seekPending_ = false;
+    SteadyClock::time_point seekStart_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const StudioOptions options = readStudioOptions(argc, argv);
+    if (!options.valid) {
+        std::fprintf(stderr, "quillmoth_studio: %s\n%s", options.error.c_str(), kStudioUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kStudioUsage, stdout);
+        return 0;
+    }
+    // The author's files and lines, whatever form the driver's log takes.
+    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
+    if (options.check) return runCheck();
+
+    Window window;
+    if (!window.create(options.width, options.height, "quillmoth studio", 0)) return 1;
+    DebugGui gui;
+    gui.init(window.sdlWindow(), window.glContext());
+    int status = 0;
+    {
+        Demo demo;
+        if (!demo.build(window.width(), window.height())) {
+            status = 1;
+        } else {
+            Studio studio(options, window, gui, demo);
+            if (studio.start()) {
+                studio.run();
+            } else {
+                status = 1;
+            }
+        }
+    }
+    gui.shutdown();
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,87 @@
+#include "tools/studio/studio_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+const char* const kStudioUsage =
+    "usage: quillmoth_studio [options]   (run from a production's root)\n"
+    "  --size WxH       window size (default 1280x720)\n"
+    "  --row R          start at music row R\n"
+    "  --loop A:B       loop rows A to B\n"
+    "  --paused         start with music and time stopped\n"
+    "  --overlay on|off show the overlay at start (default on; F1 toggles)\n"
+    "  --check          build every program without a window; exit 0 when all build, 1 otherwise\n"
+    "  --help           this text\n"
+    "keys: Space pause/resume, Left/Right one bar, PageUp/PageDown eight bars, Home row 0,\n"
+    "      L loop the current four bars, F1 overlay, Escape quit\n";
+
+namespace {
+
+// The whole text as a finite number of at least 0.
+bool readRow(std::string_view text, double& row) {
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, row);
+    return !text.empty() && ec == std::errc() && end == last && std::isfinite(row) && row >= 0.0;
+}
+
+bool readDimension(std::string_view text, int& value) {
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, value);
+    return !text.empty() && ec == std::errc() && end == last && value >= 16 && value <= 16384;
+}
+
+bool readSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find('x');
+    return x != std::string_view::npos && readDimension(text.substr(0, x), width) &&
+           readDimension(text.substr(x + 1), height);
+}
+
+bool readLoop(std::string_view text, double& start, double& end) {
+    const size_t colon = text.find(':');
+    return colon != std::string_view::npos && readRow(text.substr(0, colon), start) &&
+           readRow(text.substr(colon + 1), end) && start < end;
+}
+
+StudioOptions refuse(StudioOptions options, std::string why) {
+    options.valid = false;
+    options.error = std::move(why);
+    return options;
+}
+
+}  // namespace
+
+StudioOptions readStudioOptions(int argc, const char* const* argv) {
+    StudioOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        const bool takesValue = word == "--size" || word == "--row" || word == "--loop" || word == "--overlay";
+        if (takesValue && i + 1 >= argc) return refuse(options, std::string(word) + " needs a value");
+        const std::string_view value = takesValue ? std::string_view(argv[++i]) : std::string_view();
+        if (word == "--help" || word == "-h") {
+            options.help = true;
+        } else if (word == "--check") {
+            options.check = true;
+        } else if (word == "--paused") {
+            options.paused = true;
+        } else if (word == "--size") {
+            if (!readSize(value, options.width, options.height))
+                return refuse(options, "--size wants WxH, each from 16 to 16384, not '" + std::string(value) + "'");
+        } else if (word == "--row") {
+            if (!readRow(value, options.startRow))
+                return refuse(options, "--row wants a row of at least 0, not '" + std::string(value) + "'");
+            options.hasStartRow = true;
+        } else if (word == "--loop") {
+            if (!readLoop(value, options.loopStart, options.loopEnd))
+                return refuse(options, "--loop wants rows A:B with 0 <= A < B, not '" + std::string(value) + "'");
+            options.looping = true;
+        } else if (word == "--overlay") {
+            if (value != "on" && value != "off")
+                return refuse(options, "--overlay wants on or off, not '" + std::string(value) + "'");
+            options.overlay = value == "on";
+        } else {
+            return refuse(options, "unknown option '" + std::string(word) + "'");
+        }
+    }
+    return options;
+}

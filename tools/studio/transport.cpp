@@ -1,0 +1,65 @@
+#include "tools/studio/transport.h"
+
+#include "music/clock_smoothing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A row that lands a rounding error below a bar line counts as on it.
+constexpr double kRowSlack = 1e-6;
+
+int barOf(double row) { return static_cast<int>(std::floor(row / kRowsPerBar + kRowSlack)); }
+
+}  // namespace
+
+double barStartFrom(double row, int bars, double songRows) {
+    int bar = std::max(0, barOf(std::max(row, 0.0)) + bars);
+    if (songRows > 0.0) bar = std::min(bar, std::max(0, barOf(songRows - kRowSlack * 2)));
+    return static_cast<double>(bar) * kRowsPerBar;
+}
+
+TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows) {
+    switch (key) {
+    case TransportKey::PlayPause:
+        transport.paused = !transport.paused;
+        return {};
+    case TransportKey::BarBack: return {true, barStartFrom(row, -1, songRows)};
+    case TransportKey::BarForward: return {true, barStartFrom(row, 1, songRows)};
+    case TransportKey::JumpBack: return {true, barStartFrom(row, -kBarsPerJump, songRows)};
+    case TransportKey::JumpForward: return {true, barStartFrom(row, kBarsPerJump, songRows)};
+    case TransportKey::Start: return {true, 0.0};
+    case TransportKey::LoopPhrase:
+        if (transport.looping) {
+            transport.looping = false;
+        } else {
+            const double start = std::floor(std::max(row, 0.0) / kRowsPerPhrase + kRowSlack) * kRowsPerPhrase;
+            transport.looping = true;
+            transport.loopStart = start;
+            transport.loopEnd = start + kRowsPerPhrase;
+        }
+        return {};
+    }
+    return {};
+}
+
+TransportMove loopMove(const Transport& transport, double row, bool musicEnded) {
+    if (!transport.looping) return {};
+    if (row >= transport.loopEnd || musicEnded) return {true, transport.loopStart};
+    return {};
+}
+
+double secondsAtRow(float rowsPerSecond, double row) {
+    if (rowsPerSecond <= 0.0f || row <= 0.0) return 0.0;
+    double seconds = row / static_cast<double>(rowsPerSecond);
+    while (rowAt(rowsPerSecond, seconds) < row) seconds = std::nextafter(seconds, HUGE_VAL);
+    return seconds;
+}
+
+BarBeat barBeatAt(double row) {
+    const double clamped = std::max(row, 0.0);
+    const int bar = barOf(clamped);
+    const int beat = static_cast<int>(std::floor((clamped - bar * kRowsPerBar) / 8.0 + kRowSlack));
+    return {bar + 1, std::clamp(beat, 0, 3) + 1};
+}
