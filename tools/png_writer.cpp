@@ -1,36 +1,148 @@
 #include "tools/png_writer.h"
 
+#include <png.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace png {
 namespace {
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
+namespace fs = std::filesystem;
+
+// What went wrong inside libpng, kept where its error handler can reach it.
+struct Failure {
+    char message[256] = "";
+};
+
+void fail(Failure& failure, const char* message) { std::snprintf(failure.message, sizeof failure.message, "%s", message); }
+
+// libpng leaves a failing call through here and longjmps back to the setjmp
+// of encode() or decode().
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    fail(*static_cast<Failure*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
 }
 
-void putBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+// A warning never concerns a picture written here; don't clutter the output.
+void onWarning(png_structp, png_const_charp) {}
+
+struct Rows {
+    int width;
+    int height;
+    int channels;
+    const uint8_t* first;
+    std::ptrdiff_t stride;
+};
+
+// Compresses the rows into an open file. Errors arrive by longjmp, so no
+// object with a destructor may live in this function.
+bool encode(FILE* file, const Rows& rows, Failure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
+    if (png == nullptr) {
+        fail(failure, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        fail(failure, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
+                 rows.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < rows.height; ++y) png_write_row(png, rows.first + y * rows.stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
-void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-    putBig32(out, static_cast<uint32_t>(body.size()));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), body.begin(), body.end());
-    putBig32(out, crc32(out.data() + typeAt, 4 + body.size()));
+// Samples of a decoded picture, allocated with calloc: decode() can't hold a
+// vector across its setjmp.
+struct Decoded {
+    int width;
+    int height;
+    int channels;
+    unsigned char* pixels;
+};
+
+// Reads the rest of a PNG whose signature has been read. Errors arrive by
+// longjmp, so no object with a destructor may live in this function.
+bool decode(FILE* file, Decoded& out, Failure& failure) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
+    if (png == nullptr) {
+        fail(failure, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        fail(failure, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::free(out.pixels);
+        out.pixels = nullptr;
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_set_expand(png);  // palette to RGB, grey to 8 bits, transparency to alpha
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int channels = png_get_channels(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8 ||
+        rowBytes != static_cast<size_t>(width) * channels)
+        png_error(png, "unexpected sample layout");
+    if (height > SIZE_MAX / rowBytes) png_error(png, "picture too large");
+    out.pixels = static_cast<unsigned char*>(std::calloc(height, rowBytes));
+    if (out.pixels == nullptr) png_error(png, "out of memory");
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.channels = channels;
+    // Each interlace pass fills in more of the same rows.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out.pixels + y * rowBytes, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Creates a new file in `folder` that nothing else is writing; -1 and `ec`
+// when that fails.
+int createTemporary(const fs::path& folder, std::string& temporary, std::error_code& ec) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = (folder / (".png-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp")).string();
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        ec = std::error_code(errno, std::generic_category());
+        if (ec != std::errc::file_exists) return -1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -55,97 +167,101 @@ void RgbImage::fillRect(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_
         for (int xx = x0; xx < x1; ++xx) set(xx, yy, r, g, b);
 }
 
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t previous) {
-    const auto& table = crcTable();
-    uint32_t c = previous ^ 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t adler32(const uint8_t* data, size_t size) {
-    constexpr uint32_t kMod = 65521;
-    uint32_t a = 1, b = 0;
-    while (size > 0) {
-        // 5552 bytes is the most that cannot overflow b before the modulo.
-        const size_t run = std::min<size_t>(size, 5552);
-        for (size_t i = 0; i < run; ++i) {
-            a += data[i];
-            b += a;
-        }
-        a %= kMod;
-        b %= kMod;
-        data += run;
-        size -= run;
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* firstRow,
+              std::ptrdiff_t strideBytes, std::string& error) {
+    const std::string cannot = "cannot write " + path + ": ";
+    if (path.empty()) {
+        error = "cannot write a picture without a file name";
+        return false;
     }
-    return (b << 16) | a;
-}
-
-std::vector<uint8_t> zlibStore(const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out;
-    out.reserve(data.size() + data.size() / 65535 * 5 + 16);
-    out.push_back(0x78);  // deflate, 32 KiB window
-    out.push_back(0x01);  // no preset dictionary, lowest level; 0x7801 % 31 == 0
-    size_t position = 0;
-    do {
-        const size_t length = std::min<size_t>(data.size() - position, 65535);
-        const bool last = position + length == data.size();
-        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00 (stored)
-        out.push_back(static_cast<uint8_t>(length & 0xFF));
-        out.push_back(static_cast<uint8_t>(length >> 8));
-        out.push_back(static_cast<uint8_t>(~length & 0xFF));
-        out.push_back(static_cast<uint8_t>((~length >> 8) & 0xFF));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(position),
-                   data.begin() + static_cast<std::ptrdiff_t>(position + length));
-        position += length;
-    } while (position < data.size());
-    putBig32(out, adler32(data.data(), data.size()));
-    return out;
-}
-
-std::vector<uint8_t> encodeRgb8(int width, int height, const std::vector<uint8_t>& pixels) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 3) return {};
-    // Each scanline starts with its filter type, 0 (none).
-    const size_t stride = static_cast<size_t>(width) * 3;
-    std::vector<uint8_t> raw;
-    raw.reserve((stride + 1) * height);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * stride),
-                   pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+    if (width <= 0 || height <= 0) {
+        error = cannot + "the picture has no pixels";
+        return false;
     }
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    putBig32(header, static_cast<uint32_t>(width));
-    putBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
-    putChunk(out, "IHDR", header);
-    putChunk(out, "IDAT", zlibStore(raw));
-    putChunk(out, "IEND", {});
-    return out;
-}
+    if (channels != 3 && channels != 4) {
+        error = cannot + "a picture has 3 or 4 channels, not " + std::to_string(channels);
+        return false;
+    }
+    const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * channels;
+    if (firstRow == nullptr || (strideBytes < rowBytes && strideBytes > -rowBytes)) {
+        error = cannot + "no rows, or rows that overlap";
+        return false;
+    }
 
-std::vector<uint8_t> encodeRgb8(const RgbImage& image) { return encodeRgb8(image.width, image.height, image.pixels); }
+    // Pictures go into a folder such as out/ that a fresh checkout lacks; when
+    // it can't be made, creating the file says why.
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) fs::create_directories(folder, ec);
+    std::string temporary;
+    const int fd = createTemporary(folder, temporary, ec);
+    if (fd < 0) {
+        error = "cannot open " + path + " for writing: " + ec.message();
+        return false;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        ec = std::error_code(errno, std::generic_category());
+        close(fd);
+        std::remove(temporary.c_str());
+        error = "cannot open " + path + " for writing: " + ec.message();
+        return false;
+    }
+
+    Failure failure;
+    bool ok = encode(file, Rows{width, height, channels, firstRow, strideBytes}, failure);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        fail(failure, std::error_code(errno, std::generic_category()).message().c_str());
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        fail(failure, std::error_code(errno, std::generic_category()).message().c_str());
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        error = cannot + failure.message;
+    }
+    return ok;
+}
 
 bool writeRgb8(const std::string& path, const RgbImage& image, std::string& error) {
-    const std::vector<uint8_t> bytes = encodeRgb8(image);
-    if (bytes.empty()) {
-        error = "image has no pixels or a wrong pixel count";
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3) {
+        error = "cannot write " + path + ": image has no pixels or a wrong pixel count";
         return false;
     }
-    // Pictures go into a folder such as out/ that a fresh checkout lacks.
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot open " + path + " for writing";
+    return writePng(path, image.width, image.height, 3, image.pixels.data(),
+                    static_cast<std::ptrdiff_t>(image.width) * 3, error);
+}
+
+bool readPng(const std::string& path, Picture& picture, std::string& error) {
+    picture = Picture();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = "cannot open " + path + ": " + std::error_code(errno, std::generic_category()).message();
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        error = "cannot write " + path;
+    unsigned char signature[8];
+    if (std::fread(signature, 1, sizeof signature, file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(file);
+        error = path + " is not a PNG file";
         return false;
     }
+    Failure failure;
+    Decoded decoded{0, 0, 0, nullptr};
+    const bool ok = decode(file, decoded, failure);
+    std::fclose(file);
+    if (!ok) {
+        error = "cannot read " + path + ": " + failure.message;
+        return false;
+    }
+    picture.width = decoded.width;
+    picture.height = decoded.height;
+    picture.channels = decoded.channels;
+    picture.pixels.assign(decoded.pixels,
+                          decoded.pixels + static_cast<size_t>(decoded.width) * decoded.height * decoded.channels);
+    std::free(decoded.pixels);
     return true;
 }
 

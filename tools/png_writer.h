@@ -1,5 +1,5 @@
-// A small PNG writer for tools: 8-bit RGB, no filtering, the image data in
-// stored (uncompressed) deflate blocks. Large files, but no dependencies.
+// PNG files for tools, through libpng: 8-bit RGB or RGBA pictures written
+// from a caller's rows, and read back for checks.
 #pragma once
 
 #include <cstddef>
@@ -22,22 +22,29 @@ struct RgbImage {
     void fillRect(int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b);
 };
 
-// CRC-32 as PNG and zip use it (reflected, polynomial 0xEDB88320); pass the
-// previous result to continue over more bytes.
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t previous = 0);
+// Writes a width x height picture of `channels` (3: RGB, 4: RGBA) 8-bit
+// samples. `firstRow` is the picture's top row; each next row starts
+// `strideBytes` further on, so a negative stride walks a bottom-up buffer
+// (as glReadPixels fills it) from its last row. The file is written under a
+// temporary name in the same folder and renamed when complete: a failure never
+// leaves a partial file under `path`. Missing folders are created. On failure
+// `error` says why.
+bool writePng(const std::string& path, int width, int height, int channels, const uint8_t* firstRow,
+              std::ptrdiff_t strideBytes, std::string& error);
 
-// Adler-32 as zlib uses it.
-uint32_t adler32(const uint8_t* data, size_t size);
-
-// A zlib stream holding `data` in stored deflate blocks of at most 65535 bytes.
-std::vector<uint8_t> zlibStore(const std::vector<uint8_t>& data);
-
-// The PNG file image; empty when the size is not positive or the pixel count
-// does not match.
-std::vector<uint8_t> encodeRgb8(int width, int height, const std::vector<uint8_t>& pixels);
-std::vector<uint8_t> encodeRgb8(const RgbImage& image);
-
-// On failure `error` says why.
 bool writeRgb8(const std::string& path, const RgbImage& image, std::string& error);
+
+// A decoded PNG: 8-bit samples, rows top to bottom, no padding.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    int channels = 0;  // 3: RGB, 4: RGBA
+    std::vector<uint8_t> pixels;  // width * height * channels
+};
+
+// Reads any PNG as 8-bit RGB, or RGBA when it has transparency: palettes and
+// grey are expanded, 16-bit samples keep their high byte. On failure
+// `picture` is empty and `error` says why.
+bool readPng(const std::string& path, Picture& picture, std::string& error);
 
 }  // namespace png

@@ -1,168 +1,317 @@
 #include "tools/png_writer.h"
 
-#include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
-uint32_t big32(const std::vector<uint8_t>& b, size_t at) {
-    return (static_cast<uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+// A sample that differs between neighbouring pixels, rows and channels, so a
+// misplaced row or swapped channel shows.
+uint8_t sample(int x, int y, int c) { return static_cast<uint8_t>(x * 37 + y * 101 + c * 71 + (x * y) % 13); }
+
+// The picture as it should decode: top to bottom, no padding.
+std::vector<uint8_t> expectedPixels(int width, int height, int channels) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) pixels.push_back(sample(x, y, c));
+    return pixels;
 }
 
-// Bit-at-a-time CRC, independent of the writer's table.
-uint32_t slowCrc(const uint8_t* data, size_t size) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        c ^= data[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-struct Chunk {
-    std::string type;
-    std::vector<uint8_t> body;
+// The same picture laid out in a caller's buffer: each row `stride` bytes
+// apart (padding holds junk), bottom row first when `bottomUp`.
+struct Buffer {
+    std::vector<uint8_t> bytes;
+    const uint8_t* firstRow;
+    std::ptrdiff_t stride;
 };
 
-// Splits a PNG into chunks, checking each CRC on the way.
-std::vector<Chunk> readChunks(const std::vector<uint8_t>& file) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<Chunk> chunks;
-    EXPECT_GE(file.size(), 8u);
-    if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) {
-        ADD_FAILURE() << "bad signature";
-        return chunks;
+Buffer layOut(int width, int height, int channels, int padding, bool bottomUp) {
+    const int rowBytes = width * channels + padding;
+    Buffer buffer{std::vector<uint8_t>(static_cast<size_t>(rowBytes) * height, 0xEE), nullptr, 0};
+    for (int y = 0; y < height; ++y) {
+        const int at = (bottomUp ? height - 1 - y : y) * rowBytes;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) buffer.bytes[at + x * channels + c] = sample(x, y, c);
     }
-    size_t at = 8;
-    while (at + 12 <= file.size()) {
-        const uint32_t length = big32(file, at);
-        if (at + 12 + length > file.size()) {
-            ADD_FAILURE() << "chunk runs past the end";
-            return chunks;
-        }
-        Chunk chunk{std::string(file.begin() + at + 4, file.begin() + at + 8),
-                    std::vector<uint8_t>(file.begin() + at + 8, file.begin() + at + 8 + length)};
-        EXPECT_EQ(big32(file, at + 8 + length), slowCrc(file.data() + at + 4, 4 + length)) << chunk.type;
-        chunks.push_back(chunk);
-        at += 12 + length;
-    }
-    EXPECT_EQ(at, file.size());
-    return chunks;
+    buffer.firstRow = buffer.bytes.data() + (bottomUp ? static_cast<size_t>(rowBytes) * (height - 1) : 0);
+    buffer.stride = bottomUp ? -rowBytes : rowBytes;
+    return buffer;
 }
 
-// Undoes a zlib stream made of stored blocks only.
-std::vector<uint8_t> inflateStored(const std::vector<uint8_t>& z, int* blocks) {
-    std::vector<uint8_t> out;
-    EXPECT_GE(z.size(), 6u);
-    EXPECT_EQ(z[0] & 0x0F, 8);  // deflate
-    EXPECT_EQ((z[0] * 256 + z[1]) % 31, 0);
-    EXPECT_EQ(z[1] & 0x20, 0);  // no dictionary
-    size_t at = 2;
-    *blocks = 0;
-    for (;;) {
-        const uint8_t header = z.at(at);
-        EXPECT_EQ(header & 0x06, 0) << "not a stored block";
-        const uint32_t length = z.at(at + 1) | (z.at(at + 2) << 8);
-        const uint32_t inverse = z.at(at + 3) | (z.at(at + 4) << 8);
-        EXPECT_EQ(length ^ 0xFFFFu, inverse);
-        at += 5;
-        out.insert(out.end(), z.begin() + at, z.begin() + at + length);
-        at += length;
-        ++*blocks;
-        if (header & 1) break;
-    }
-    EXPECT_EQ(big32(z, at), png::adler32(out.data(), out.size()));
-    EXPECT_EQ(at + 4, z.size());
-    return out;
+// Everything a command prints on stdout.
+bool runForOutput(const std::string& command, std::string& out) {
+    out.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
+    return pclose(pipe) == 0;
 }
 
-TEST(PngWriter, ChecksumsMatchKnownValues) {
-    const std::string digits = "123456789";
-    const auto* d = reinterpret_cast<const uint8_t*>(digits.data());
-    EXPECT_EQ(png::crc32(d, digits.size()), 0xCBF43926u);
-    EXPECT_EQ(png::crc32(d + 4, 5, png::crc32(d, 4)), 0xCBF43926u);
-    EXPECT_EQ(png::crc32(d, 0), 0u);
-    const std::string wiki = "Wikipedia";
-    EXPECT_EQ(png::adler32(reinterpret_cast<const uint8_t*>(wiki.data()), wiki.size()), 0x11E60398u);
-    EXPECT_EQ(png::adler32(nullptr, 0), 1u);
-    // Long runs of 0xFF push the sums past the modulus many times over.
-    const std::vector<uint8_t> ones(100000, 0xFF);
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : ones) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
+TEST(PngWriter, RowsInAnyLayoutReadBackTopToBottom) {
+    const struct {
+        int channels;
+        int padding;
+        bool bottomUp;
+    } cases[] = {
+        {3, 0, false}, {3, 5, false}, {3, 0, true}, {3, 7, true},
+        {4, 0, false}, {4, 3, false}, {4, 0, true}, {4, 16, true},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const int width = 19, height = 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, padding " << c.padding
+                                        << (c.bottomUp ? ", bottom up" : ", top down"));
+        const Buffer buffer = layOut(width, height, c.channels, c.padding, c.bottomUp);
+        const std::string path = dir.path() + "/picture.png";
+        std::string error;
+        ASSERT_TRUE(png::writePng(path, width, height, c.channels, buffer.firstRow, buffer.stride, error)) << error;
+        png::Picture picture;
+        ASSERT_TRUE(png::readPng(path, picture, error)) << error;
+        EXPECT_EQ(picture.width, width);
+        EXPECT_EQ(picture.height, height);
+        EXPECT_EQ(picture.channels, c.channels);
+        EXPECT_EQ(picture.pixels, expectedPixels(width, height, c.channels));
     }
-    EXPECT_EQ(png::adler32(ones.data(), ones.size()), (b << 16) | a);
 }
 
-TEST(PngWriter, SmallImageDecodesToItsPixels) {
+TEST(PngWriter, RgbImageReadsBackAsDrawn) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
     png::RgbImage image(3, 2, 10, 20, 30);
     image.set(0, 0, 255, 0, 0);
     image.set(2, 1, 0, 0, 255);
     image.set(5, 5, 1, 2, 3);  // outside: ignored
-    const std::vector<uint8_t> file = png::encodeRgb8(image);
-    const std::vector<Chunk> chunks = readChunks(file);
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].type, "IHDR");
-    EXPECT_EQ(chunks[1].type, "IDAT");
-    EXPECT_EQ(chunks[2].type, "IEND");
-    EXPECT_TRUE(chunks[2].body.empty());
-    const std::vector<uint8_t>& ihdr = chunks[0].body;
-    ASSERT_EQ(ihdr.size(), 13u);
-    EXPECT_EQ(big32(ihdr, 0), 3u);
-    EXPECT_EQ(big32(ihdr, 4), 2u);
-    EXPECT_EQ(std::vector<uint8_t>(ihdr.begin() + 8, ihdr.end()), (std::vector<uint8_t>{8, 2, 0, 0, 0}));
-    int blocks = 0;
-    const std::vector<uint8_t> raw = inflateStored(chunks[1].body, &blocks);
-    EXPECT_EQ(blocks, 1);
-    const std::vector<uint8_t> expected = {0, 255, 0, 0, 10, 20, 30, 10, 20, 30,
-                                           0, 10, 20, 30, 10, 20, 30, 0, 0, 255};
-    EXPECT_EQ(raw, expected);
+    image.fillRect(1, -4, 1, 5, 7, 8, 9);  // clipped to its first row
+    const std::string path = dir.path() + "/image.png";
+    std::string error;
+    ASSERT_TRUE(png::writeRgb8(path, image, error)) << error;
+    png::Picture picture;
+    ASSERT_TRUE(png::readPng(path, picture, error)) << error;
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.channels, 3);
+    const std::vector<uint8_t> expected = {255, 0, 0, 7, 8, 9, 10, 20, 30,  //
+                                           10, 20, 30, 10, 20, 30, 0, 0, 255};
+    EXPECT_EQ(picture.pixels, expected);
 }
 
-TEST(PngWriter, LargeImageSpansSeveralStoredBlocks) {
-    const int width = 300, height = 200;  // 180200 bytes of scanlines: three blocks
-    png::RgbImage image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.set(x, y, static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y));
-    const std::vector<Chunk> chunks = readChunks(png::encodeRgb8(image));
-    ASSERT_EQ(chunks.size(), 3u);
-    int blocks = 0;
-    const std::vector<uint8_t> raw = inflateStored(chunks[1].body, &blocks);
-    EXPECT_EQ(blocks, 3);
-    ASSERT_EQ(raw.size(), static_cast<size_t>(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        const size_t row = static_cast<size_t>(y) * (width * 3 + 1);
-        ASSERT_EQ(raw[row], 0);
-        ASSERT_TRUE(std::equal(raw.begin() + row + 1, raw.begin() + row + 1 + width * 3,
-                               image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 3))
-            << "row " << y;
+TEST(PngWriter, AnotherDecoderSeesTheSamePixels) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // Large enough for every filter type and several compressed blocks.
+    const int width = 300, height = 200;
+    for (const int channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        const Buffer buffer = layOut(width, height, channels, 0, true);
+        const std::string path = dir.path() + "/big.png";
+        std::string error;
+        ASSERT_TRUE(png::writePng(path, width, height, channels, buffer.firstRow, buffer.stride, error)) << error;
+        std::string raw;
+        ASSERT_TRUE(runForOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt " +
+                                     (channels == 4 ? "rgba" : "rgb24") + " -",
+                                 raw));
+        const std::vector<uint8_t> expected = expectedPixels(width, height, channels);
+        EXPECT_TRUE(raw == std::string(expected.begin(), expected.end()));
     }
 }
 
-TEST(PngWriter, RefusesImpossibleSizes) {
-    EXPECT_TRUE(png::encodeRgb8(0, 5, {}).empty());
-    EXPECT_TRUE(png::encodeRgb8(2, 2, std::vector<uint8_t>(11)).empty());
-    EXPECT_TRUE(png::encodeRgb8(-1, 1, std::vector<uint8_t>(3)).empty());
-    std::string error;
-    EXPECT_FALSE(png::writeRgb8(::testing::TempDir() + "empty.png", png::RgbImage(), error));
-    EXPECT_FALSE(error.empty());
+TEST(PngWriter, RefusesBadPicturesAndLeavesAnOldFileAlone) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path() + "/kept.png";
+    writeFile(path, "old");
+    const std::vector<uint8_t> row(3 * 1000001, 1);
+    const struct {
+        const char* what;
+        int width, height, channels;
+        const uint8_t* firstRow;
+        std::ptrdiff_t stride;
+    } cases[] = {
+        {"no width", 0, 1, 3, row.data(), 3},
+        {"negative height", 1, -1, 3, row.data(), 3},
+        {"two channels", 1, 1, 2, row.data(), 2},
+        {"five channels", 1, 1, 5, row.data(), 5},
+        {"no rows", 1, 1, 3, nullptr, 3},
+        {"overlapping rows", 4, 2, 3, row.data(), 11},
+        {"overlapping bottom-up rows", 4, 2, 3, row.data() + 11, -11},
+        {"zero stride", 1, 1, 3, row.data(), 0},
+        {"wider than libpng accepts", 1000001, 1, 3, row.data(), 3 * 1000001},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(png::writePng(path, c.width, c.height, c.channels, c.firstRow, c.stride, error)) << c.what;
+        EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
+    }
+    const png::RgbImage wrongCount = [] {
+        png::RgbImage image(2, 2);
+        image.pixels.pop_back();
+        return image;
+    }();
+    for (const png::RgbImage& image : {png::RgbImage(), wrongCount}) {
+        std::string error;
+        EXPECT_FALSE(png::writeRgb8(path, image, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{"kept.png"});
 }
 
-TEST(PngWriter, WritesTheFile) {
-    const std::string path = ::testing::TempDir() + "png_writer_test.png";
-    const png::RgbImage image(4, 4, 1, 2, 3);
+TEST(PngWriter, UnwritablePathIsAnErrorAndLeavesNoFile) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeFile(dir.path() + "/plain", "a file, not a folder");
+    writeFile(dir.path() + "/folder/inside", "x");
+    const png::RgbImage image(2, 2, 9, 9, 9);
+    for (const std::string& path : {dir.path() + "/plain/x.png", dir.path() + "/plain/deeper/x.png",
+                                    dir.path() + "/folder", std::string()}) {
+        std::string error;
+        EXPECT_FALSE(png::writeRgb8(path, image, error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    EXPECT_EQ(readFile(dir.path() + "/plain"), "a file, not a folder");
+    EXPECT_EQ(listFiles(dir.path()), (std::vector<std::string>{"folder", "folder/inside", "plain"}));
+}
+
+TEST(PngWriter, CreatesFoldersAndReplacesAWholeFile) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir.path() + "/out/sheets/sheet.png";
     std::string error;
-    ASSERT_TRUE(png::writeRgb8(path, image, error)) << error;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<uint8_t> bytes(4096);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    std::fclose(file);
-    std::remove(path.c_str());
-    EXPECT_EQ(bytes, png::encodeRgb8(image));
+    ASSERT_TRUE(png::writeRgb8(path, png::RgbImage(64, 64, 1, 2, 3), error)) << error;
+    // A smaller picture over a larger file: nothing of the old one may remain.
+    const std::string before = readFile(path);
+    ASSERT_TRUE(png::writeRgb8(path, png::RgbImage(1, 1, 4, 5, 6), error)) << error;
+    EXPECT_LT(readFile(path).size(), before.size());
+    png::Picture picture;
+    ASSERT_TRUE(png::readPng(path, picture, error)) << error;
+    EXPECT_EQ(picture.pixels, (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_EQ(listFiles(dir.path()), (std::vector<std::string>{"out", "out/sheets", "out/sheets/sheet.png"}));
+}
+
+// Raw samples in ffmpeg's pixel format `format`, encoded by ffmpeg as PNG.
+bool ffmpegPng(const std::string& folder, const char* format, int width, int height,
+               const std::vector<uint8_t>& samples, const std::string& png) {
+    const std::string raw = folder + "/samples.raw";
+    writeFile(raw, samples);
+    std::string ignored;
+    return runForOutput("ffmpeg -v error -y -f rawvideo -pix_fmt " + std::string(format) + " -s " +
+                            std::to_string(width) + "x" + std::to_string(height) + " -i '" + raw + "' -pix_fmt " +
+                            format + " '" + png + "'",
+                        ignored);
+}
+
+TEST(PngReader, ExpandsOtherLayoutsToRgbOrRgba) {
+    const struct {
+        const char* format;
+        std::vector<uint8_t> samples;  // two pixels
+        int channels;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {"gray", {0x10, 0xF0}, 3, {0x10, 0x10, 0x10, 0xF0, 0xF0, 0xF0}},
+        {"ya8", {0x10, 0x80, 0xF0, 0xFF}, 4, {0x10, 0x10, 0x10, 0x80, 0xF0, 0xF0, 0xF0, 0xFF}},
+        {"gray16be", {0x12, 0x34, 0xAB, 0xCD}, 3, {0x12, 0x12, 0x12, 0xAB, 0xAB, 0xAB}},
+        {"rgb48be", {1, 0, 2, 0, 3, 0, 4, 9, 5, 9, 6, 9}, 3, {1, 2, 3, 4, 5, 6}},
+        {"rgba64be", {1, 0, 2, 0, 3, 0, 4, 0, 5, 9, 6, 9, 7, 9, 8, 9}, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string path = dir.path() + "/" + c.format + ".png";
+        ASSERT_TRUE(ffmpegPng(dir.path(), c.format, 2, 1, c.samples, path));
+        png::Picture picture;
+        std::string error;
+        ASSERT_TRUE(png::readPng(path, picture, error)) << error;
+        EXPECT_EQ(picture.width, 2);
+        EXPECT_EQ(picture.height, 1);
+        EXPECT_EQ(picture.channels, c.channels);
+        EXPECT_EQ(picture.pixels, c.expected);
+    }
+}
+
+// An interlaced RGB picture, which neither the writer nor ffmpeg makes.
+bool writeInterlaced(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * width * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+TEST(PngReader, ReadsInterlacedPictures) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const int width = 13, height = 11;  // not a multiple of the 8x8 pattern
+    const std::vector<uint8_t> pixels = expectedPixels(width, height, 3);
+    const std::string path = dir.path() + "/interlaced.png";
+    ASSERT_TRUE(writeInterlaced(path, width, height, pixels));
+    png::Picture picture;
+    std::string error;
+    ASSERT_TRUE(png::readPng(path, picture, error)) << error;
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    EXPECT_EQ(picture.pixels, pixels);
+}
+
+TEST(PngReader, RefusesMissingAndBrokenFiles) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string good = dir.path() + "/good.png";
+    const Buffer buffer = layOut(40, 30, 3, 0, false);
+    std::string error;
+    ASSERT_TRUE(png::writePng(good, 40, 30, 3, buffer.firstRow, buffer.stride, error)) << error;
+    const std::string bytes = readFile(good);
+    ASSERT_GT(bytes.size(), 100u);
+    std::string flipped = bytes;
+    flipped[flipped.size() / 2] ^= 0x40;  // inside the image data: its CRC no longer matches
+    const struct {
+        const char* name;
+        std::string content;
+    } files[] = {
+        {"empty.png", ""},
+        {"text.png", "not a picture at all"},
+        {"signature_only.png", bytes.substr(0, 8)},
+        {"truncated.png", bytes.substr(0, bytes.size() / 2)},
+        {"no_end.png", bytes.substr(0, bytes.size() - 12)},
+        {"flipped.png", flipped},
+    };
+    for (const auto& f : files) writeFile(dir.path() + "/" + f.name, f.content);
+    std::vector<std::string> paths = {dir.path() + "/missing.png", dir.path()};
+    for (const auto& f : files) paths.push_back(dir.path() + "/" + f.name);
+    for (const std::string& path : paths) {
+        png::Picture picture;
+        picture.width = 5;
+        picture.pixels = {1, 2, 3};
+        error.clear();
+        EXPECT_FALSE(png::readPng(path, picture, error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_EQ(picture.width, 0) << path;
+        EXPECT_TRUE(picture.pixels.empty()) << path;
+    }
 }
 
 }  // namespace
