@@ -14,9 +14,9 @@ constexpr std::string_view kIncludePrefix = "#include ";
 
 // Bounds on one stage's assembly, so that a broken or hostile set of files
 // can't take the player's memory or time: a diamond of includes doubles the
-// text at every level, and a long include chain would only nest deeper. The
-// largest real scene is a few tens of KiB; GL drivers take no more than a
-// few MiB of source either. Each file read is held to the same size.
+// text at every level, and a long include chain would only nest deeper. A
+// real scene assembles to a few tens of KiB, so both bounds are far above
+// any honest use. Each file read is held to the same size.
 constexpr size_t kMaxAssembledSourceBytes = 16u << 20;  // 16 MiB
 // Include levels below the stage's main file.
 constexpr size_t kMaxIncludeDepth = 64;

@@ -2,6 +2,7 @@
 
 #include "sync/track_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -92,6 +93,14 @@ SyncTrack* SyncDevice::findOrLoadTrack(const char* name) {
         return nullptr;
     }
 
+    // Outside input: a FIFO or device in a track file's place would block or
+    // never end, and an oversized file would be read whole. Such a file is
+    // taken as missing, with a word on why.
+    const std::string refusal = trackFileRefusal(path);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "[sync] Track file '%s' %s; the track stays empty\n", path.c_str(), refusal.c_str());
+        return track;
+    }
     FILE* file = fileOps.open(path.c_str(), "rb");
     if (file == nullptr) {
         return track;

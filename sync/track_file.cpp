@@ -1,5 +1,9 @@
 #include "sync/track_file.h"
 
+#include "sync/regular_file.h"
+
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +89,24 @@ TrackFileRead readTrackKeys(FILE* file, SyncReadFn read, std::vector<SyncKey>& k
     return result;
 }
 
+namespace {
+
+std::string sizeRefusal(uint64_t size) {
+    return "is " + std::to_string(size) + " bytes, over the " + std::to_string(kMaxTrackFileBytes) +
+           "-byte limit for a track file (room for " + std::to_string((kMaxTrackFileBytes - 4) / 9) +
+           " keys, more than any track needs)";
+}
+
+}  // namespace
+
+std::string trackFileRefusal(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return std::string();
+    if (!S_ISREG(status.st_mode)) return notRegularReason(path);
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    return size > kMaxTrackFileBytes ? sizeRefusal(size) : std::string();
+}
+
 const char* describe(TrackFileStatus status) {
     switch (status) {
     case TrackFileStatus::Ok:
@@ -121,11 +143,12 @@ std::vector<unsigned char> encodeTrackFile(const std::vector<SyncKey>& keys) {
 
 bool loadTrackFile(const std::string& path, std::vector<SyncKey>& keys, std::string& error) {
     keys.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = std::string("cannot open: ") + std::strerror(errno);
+    const OpenedFile opened = openRegularFile(path, kMaxTrackFileBytes);
+    if (opened.status != FileOpenStatus::Ok) {
+        error = opened.status == FileOpenStatus::TooLarge ? sizeRefusal(opened.size) : opened.why;
         return false;
     }
+    FILE* file = opened.file;
     const TrackFileRead read = readTrackKeys(file, std::fread, keys);
     bool ok = read.status == TrackFileStatus::Ok || read.status == TrackFileStatus::Empty;
     if (!ok) {

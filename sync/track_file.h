@@ -5,9 +5,16 @@
 #include "sync/sync_track.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The largest track file read. A track needs at most one key per row, and at
+// a brisk 60 rows a second an hour of music has 216,000 rows: 1.9 MB of keys.
+// 16 MiB (1,864,134 keys) leaves ample room; anything larger is damage or a
+// wrong file, and is refused before it is read whole.
+constexpr uint64_t kMaxTrackFileBytes = 16u << 20;
 
 using SyncReadFn = size_t (*)(void* buffer, size_t size, size_t count, FILE* file);
 
@@ -31,6 +38,12 @@ struct TrackFileRead {
 // last announced key and never closes the file.
 TrackFileRead readTrackKeys(FILE* file, SyncReadFn read, std::vector<SyncKey>& keys);
 
+// Why the player won't read the track file at path, or "" when it may: it is
+// a regular file of at most kMaxTrackFileBytes, or nothing can be told from
+// the path (a missing file stays for the open to find). A FIFO would block the
+// open and a device would never end, so neither is opened.
+std::string trackFileRefusal(const std::string& path);
+
 // A short English description of a status, for messages.
 const char* describe(TrackFileStatus status);
 
@@ -38,8 +51,9 @@ const char* describe(TrackFileStatus status);
 // numbers are stored as their low byte; callers keep them in [-128, 127].
 std::vector<unsigned char> encodeTrackFile(const std::vector<SyncKey>& keys);
 
-// Strict load for tools: the file must hold exactly the keys its count
-// announces, with nothing after them, in strictly ascending row order.
+// Strict load for tools: the file must be a regular file of at most
+// kMaxTrackFileBytes holding exactly the keys its count announces, with
+// nothing after them, in strictly ascending row order.
 // On failure `error` says what is wrong (without the file name).
 bool loadTrackFile(const std::string& path, std::vector<SyncKey>& keys, std::string& error);
 

@@ -1,11 +1,13 @@
 // Reads, writes and evaluates track files, and compiles the readable text
 // form of tracks into them. The format itself lives in the sync library.
+#include "sync/regular_file.h"
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
 #include "sync/track_text.h"
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,24 +25,15 @@ const char kUsage[] =
     "  quillmoth_track build-all <in.tracks> <outdir> <prefix> write every track of a track set\n"
     "  quillmoth_track eval <file.track> <row>                 print the value at a row\n";
 
+// The text form is read only from a regular file: a FIFO or device in its
+// place would block or never end.
 bool readWholeFile(const std::string& path, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "%s: cannot open: %s\n", path.c_str(), std::strerror(errno));
+    std::string why;
+    if (readRegularFile(path, UINT64_MAX, text, why) != FileOpenStatus::Ok) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
         return false;
     }
-    text.clear();
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, got);
-    }
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    if (!ok) {
-        std::fprintf(stderr, "%s: read error\n", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 bool loadKeys(const std::string& path, std::vector<SyncKey>& keys) {
