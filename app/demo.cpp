@@ -1,6 +1,7 @@
 #include "app/demo.h"
 
 #include "app/debug_gui.h"
+#include "app/scene_pass.h"
 #include "app/scene_table.h"
 #include "app/sync_base_path.h"
 #include "app/window.h"
@@ -129,15 +130,6 @@ void Demo::setTimeAndResolution(ShaderProgram& program, float time, int width, i
     program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
 }
 
-void Demo::drawScene(ShaderProgram& program, const RenderTarget& target, double row, float time, int width,
-                     int height) {
-    program.bind(row);
-    target.bind();
-    glViewport(0, 0, target.width(), target.height());
-    setTimeAndResolution(program, time, width, height);
-    quad_->draw();
-}
-
 void Demo::frame(Window& window, bool sizeChanged) {
     if (sizeChanged) resizeTargets(window.width(), window.height());
 
@@ -177,7 +169,7 @@ void Demo::render(const FrameInput& input) {
     for (int pass = 0; pass < 2; ++pass) {
         PassTimer& timer = timers_[pass].timer;
         timer.start();
-        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], row, time, input.width, input.height);
+        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], *quad_, row, time, input.width, input.height);
         bindOutput();
         timer.end();
     }

@@ -40,12 +40,6 @@ public:
     // Clears the four targets, e.g. after a jump in time.
     void clearFeedback();
 
-    // One scene's draw: the program bound at the row, drawn into the whole
-    // target, with "uTime" and "uRes" (width, height) set. Leaves the target
-    // bound. The contact sheet draws its cells through it too.
-    void drawScene(ShaderProgram& program, const RenderTarget& target, double row, float time, int width,
-                   int height);
-
     // The scene index that a scene track's value selects: truncated toward
     // zero and clamped to the table; NaN selects 0.
     static int sceneIndex(double trackValue, int sceneCount);

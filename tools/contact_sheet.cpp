@@ -2,11 +2,13 @@
 // and optionally measures each scene's GPU cost. Run from the repository root:
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
 //                           [--timing] [--sync res/rocket/sync]
+#include "app/offscreen_context.h"
+#include "app/scene_pass.h"
 #include "app/scene_table.h"
 #include "gl/gl.h"
-#include "gl/gl_loader.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"
+#include "music/clock_smoothing.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 
@@ -109,16 +111,6 @@ float median(std::vector<float> v) {
     return n % 2 ? v[n / 2] : 0.5f * (v[n / 2 - 1] + v[n / 2]);
 }
 
-void drawScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target,
-               int w, int h, double row, float seconds) {
-    program.bind(row);
-    target.bind();
-    glViewport(0, 0, w, h);
-    program.setFloat("uTime", seconds);
-    program.setVec2("uRes", static_cast<float>(w), static_cast<float>(h));
-    quad.draw();
-}
-
 struct Cost {
     float gpuMs = -1.0f;   // GL_TIME_ELAPSED
     float wallMs = -1.0f;  // draw until glFinish returns; what a software rasteriser really costs
@@ -135,7 +127,7 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const Rend
     for (int i = 0; i < kTimingFrames; ++i) {
         Uint64 before = SDL_GetPerformanceCounter();
         glBeginQuery(GL_TIME_ELAPSED, query);
-        drawScene(program, quad, target, kTimingWidth, kTimingHeight, row, seconds);
+        drawScene(program, target, quad, row, seconds, kTimingWidth, kTimingHeight);
         glEndQuery(GL_TIME_ELAPSED);
         glFinish();
         Uint64 after = SDL_GetPerformanceCounter();
@@ -160,23 +152,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
-        return 1;
-    }
-    requestGlContextAttributes();
-    SDL_Window* window = SDL_CreateWindow("contact sheet", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        std::fprintf(stderr, "No GL 4.1 core context: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
-    if (loadGlEntryPoints() != 0 || reportMissingGlEntryPoints() != 0) {
-        std::fprintf(stderr, "GL entry points missing\n");
-        return 1;
-    }
+    // Without a display it renders through SDL's offscreen driver.
+    OffscreenContext context;
+    if (!openOffscreenContext(context)) return 1;
     int status = 0;
     {
         std::unique_ptr<SyncDevice> device;
@@ -188,7 +166,7 @@ int main(int argc, char** argv) {
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
         // Seconds at the row, as the music clock relates them.
-        const float seconds = static_cast<float>(opt.row / (kBeatsPerMinute / 60.0 * kRowsPerBeat));
+        const float seconds = static_cast<float>(opt.row / rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat));
         png::RgbImage sheet(opt.cellWidth * kColumns, opt.cellHeight * kRows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
         std::vector<Cost> costs(kSceneCount);
@@ -201,7 +179,7 @@ int main(int argc, char** argv) {
                 std::fill(pixels.begin(), pixels.end(), 0.0f);
                 for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 2] = 0.4f;  // failed: magenta
             } else {
-                drawScene(program, quad, cellTarget, opt.cellWidth, opt.cellHeight, opt.row, seconds);
+                drawScene(program, cellTarget, quad, opt.row, seconds, opt.cellWidth, opt.cellHeight);
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
                 glReadBuffer(GL_COLOR_ATTACHMENT0);
                 glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -244,8 +222,6 @@ int main(int argc, char** argv) {
             std::printf("median: gpu %.2f ms, wall %.2f ms\n", gpuMed, wallMed);
         }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    closeOffscreenContext(context);
     return status;
 }

@@ -1,0 +1,23 @@
+#include "app/scene_pass.h"
+
+#include "gpu/fullscreen_quad.h"
+#include "gpu/render_target.h"
+#include "shader/shader_program.h"
+
+#include <string>
+
+namespace {
+// Made once, so that no frame builds a string.
+const std::string kTime = "uTime";
+const std::string kResolution = "uRes";
+}  // namespace
+
+void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row,
+               float time, int width, int height) {
+    program.bind(row);
+    target.bind();
+    glViewport(0, 0, target.width(), target.height());
+    program.setFloat(kTime, time);
+    program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
+    quad.draw();
+}
