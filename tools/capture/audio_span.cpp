@@ -1,0 +1,60 @@
+#include "tools/capture/audio_span.h"
+
+#include "tools/synth/wav_file.h"
+
+#include <algorithm>
+
+namespace capture {
+
+int64_t sampleAtFrame(int64_t frame, int fps, int sampleRate) {
+    // Integer arithmetic: floating point would round some frames differently
+    // on the two sides of a segment seam. Floor division keeps negative frames
+    // consistent with positive ones.
+    const int64_t twice = 2 * frame * sampleRate + fps;
+    const int64_t divisor = 2 * static_cast<int64_t>(fps);
+    int64_t quotient = twice / divisor;
+    if (twice % divisor != 0 && twice < 0) --quotient;
+    return quotient;
+}
+
+SampleRange sampleRangeForFrames(int64_t firstFrame, int64_t endFrame, int fps, int sampleRate) {
+    SampleRange range;
+    range.first = sampleAtFrame(firstFrame, fps, sampleRate);
+    range.end = std::max(range.first, sampleAtFrame(endFrame, fps, sampleRate));
+    return range;
+}
+
+AudioSpan audioSpanFrom(const synth::WavAudio& music, SampleRange range) {
+    AudioSpan span;
+    span.sampleRate = music.sampleRate;
+    span.channels = music.channels;
+    span.firstSample = range.first;
+    if (music.channels <= 0 || range.end <= range.first) return span;
+    const int64_t channels = music.channels;
+    const int64_t available = static_cast<int64_t>(music.samples.size()) / channels;
+    span.samples.assign(static_cast<size_t>((range.end - range.first) * channels), 0);
+    const int64_t from = std::max<int64_t>(range.first, 0);
+    const int64_t to = std::min(range.end, available);
+    if (to > from)
+        std::copy(music.samples.begin() + from * channels, music.samples.begin() + to * channels,
+                  span.samples.begin() + (from - range.first) * channels);
+    return span;
+}
+
+bool loadAudioSpan(const std::string& wavPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
+                   std::string& error) {
+    if (fps <= 0 || endFrame < firstFrame) {
+        error = "bad frame span for the music";
+        return false;
+    }
+    synth::WavAudio music;
+    std::string why;
+    if (!synth::readWavFile(wavPath, music, why)) {
+        error = "music " + wavPath + ": " + why;
+        return false;
+    }
+    span = audioSpanFrom(music, sampleRangeForFrames(firstFrame, endFrame, fps, music.sampleRate));
+    return true;
+}
+
+}  // namespace capture

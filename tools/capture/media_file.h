@@ -1,0 +1,110 @@
+// Pieces the media writer and the segment join share: a container written
+// under a temporary name, and the music encoded into it a little at a time.
+// Internal to quillmoth_media; callers use media_writer.h and segment_join.h.
+#pragma once
+
+#include "tools/capture/audio_span.h"
+#include "tools/capture/output_kind.h"
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+struct AVDictionary;
+}
+
+namespace capture {
+
+std::string avErrorText(int code);
+
+// A container under `.<name>.part-<pid>` beside the final path, renamed into
+// place only when complete.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile() { abandon(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Mp4 or Mkv only. Creates the parent folder and the temporary file.
+    bool open(const std::string& finalPath, OutputKind kind, std::string& error);
+    AVFormatContext* format() const { return format_; }
+    const std::string& finalPath() const { return finalPath_; }
+    bool globalHeader() const;
+    // After every stream is added. For mp4, the movie's timescale (see
+    // media_file.cpp for why it matters).
+    bool writeHeader(int movieTimescale, std::string& error);
+    bool write(AVPacket* packet, std::string& error);  // interleaved; takes the packet's data
+    // Trailer, close, the mp4 audio edit (when `audio` is set), rename.
+    struct AudioEdit {
+        int64_t firstSample = 0;
+        int64_t sampleCount = 0;
+        int64_t priming = 0;
+        int sampleRate = 0;
+    };
+    bool finish(const AudioEdit* audio, std::string& error);
+    void abandon();  // closes and removes the temporary file
+
+private:
+    AVFormatContext* format_ = nullptr;
+    OutputKind kind_ = OutputKind::Unsupported;
+    std::string finalPath_;
+    std::string tempPath_;
+    bool headerWritten_ = false;
+};
+
+// Encodes one AudioSpan into a new stream of an OutputFile, in pieces, so
+// audio and video packets interleave as they are made.
+class AudioTrack {
+public:
+    AudioTrack() = default;
+    ~AudioTrack();
+    AudioTrack(const AudioTrack&) = delete;
+    AudioTrack& operator=(const AudioTrack&) = delete;
+
+    // AAC for mp4, FLAC for mkv. Before the file's header is written; the
+    // span must outlive the track.
+    bool open(OutputFile& file, const AudioSpan& span, OutputKind kind, std::string& error);
+    // Encodes the span's samples before absolute sample `end` that fill whole
+    // encoder frames.
+    bool encodeUntil(int64_t end, std::string& error);
+    // Encodes the rest and drains the encoder.
+    bool finish(std::string& error);
+    // What the mp4 edit list needs to present exactly the span.
+    OutputFile::AudioEdit edit() const;
+
+private:
+    bool encodeFrame(int64_t count, std::string& error);
+    bool drain(std::string& error);
+
+    OutputFile* file_ = nullptr;
+    const AudioSpan* span_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    AVStream* stream_ = nullptr;
+    SwrContext* convert_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    int64_t frameSize_ = 1024;
+    int64_t fed_ = 0;       // samples of the span given to the encoder
+    int64_t ptsShift_ = 0;  // added to packet times; see open()
+    bool mp4_ = false;
+};
+
+// The mp4 muxer writes an audio edit list from packet times alone, so a track
+// that starts later than zero shows its encoder priming instead of skipping
+// it. This rewrites the audio track's edit (already written with two entries:
+// an empty one and the media) to start the media after the priming, at
+// firstSample, for sampleCount samples.
+bool fixMp4AudioEdit(const std::string& path, const OutputFile::AudioEdit& edit, std::string& error);
+
+// The smallest timescale that holds both the frame times and the sample times
+// exactly (when it fits in an int; else a multiple of the sample rate).
+int movieTimescaleFor(int fps, int sampleRate);
+
+}  // namespace capture
