@@ -35,7 +35,9 @@ protected:
     }
     void TearDown() override {
         ShaderProgram::setReportMode(CompileReportMode::ByVendor);
-        if (cwd_) EXPECT_TRUE(cwd_->restore());
+        if (cwd_) {
+            EXPECT_TRUE(cwd_->restore());
+        }
         GlTest::TearDown();
     }
 

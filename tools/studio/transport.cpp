@@ -16,7 +16,10 @@ int barOf(double row) { return static_cast<int>(std::floor(row / kRowsPerBar + k
 
 double barStartFrom(double row, int bars, double songRows) {
     int bar = std::max(0, barOf(std::max(row, 0.0)) + bars);
-    if (songRows > 0.0) bar = std::min(bar, std::max(0, barOf(songRows - kRowSlack * 2)));
+    if (songRows > 0.0) {
+        const int lastBar = static_cast<int>(std::ceil(songRows / kRowsPerBar - kRowSlack)) - 1;
+        bar = std::min(bar, std::max(0, lastBar));
+    }
     return static_cast<double>(bar) * kRowsPerBar;
 }
 

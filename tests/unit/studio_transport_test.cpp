@@ -1,0 +1,105 @@
+// The studio's transport as row arithmetic: bar jumps, the loop, pause, and
+// seeks that land on their row.
+#include "music/clock_smoothing.h"
+#include "tools/studio/transport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StudioTransport, BarKeysGoToBarStartsWithinTheSong) {
+    struct Case {
+        TransportKey key;
+        double row;
+        double songRows;
+        double to;
+    } cases[] = {
+        {TransportKey::BarForward, 0.0, 1000.0, 32.0},
+        {TransportKey::BarForward, 31.9, 1000.0, 32.0},
+        {TransportKey::BarForward, 32.0, 1000.0, 64.0},
+        {TransportKey::BarForward, 63.99999999, 1000.0, 96.0},  // a rounding error below a bar line is on it
+        {TransportKey::BarBack, 70.0, 1000.0, 32.0},
+        {TransportKey::BarBack, 64.0, 1000.0, 32.0},
+        {TransportKey::BarBack, 10.0, 1000.0, 0.0},
+        {TransportKey::JumpForward, 40.0, 1000.0, 288.0},
+        {TransportKey::JumpBack, 300.0, 1000.0, 32.0},
+        {TransportKey::JumpBack, 100.0, 1000.0, 0.0},
+        {TransportKey::BarForward, 990.0, 1000.0, 992.0},  // the last bar, not past the end
+        {TransportKey::JumpForward, 900.0, 1000.0, 992.0},
+        {TransportKey::BarForward, 992.0, 1000.0, 992.0},
+        {TransportKey::BarForward, 1000.0, 1024.0, 992.0},  // a song ending on a bar line
+        {TransportKey::BarForward, 5000.0, 0.0, 5024.0},   // length unknown: no end
+        {TransportKey::Start, 700.0, 1000.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        Transport transport;
+        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows);
+        EXPECT_TRUE(move.seek) << c.row;
+        EXPECT_EQ(move.row, c.to) << "key " << static_cast<int>(c.key) << " at " << c.row;
+        EXPECT_FALSE(transport.paused);
+        EXPECT_FALSE(transport.looping);
+    }
+}
+
+TEST(StudioTransport, SpaceTogglesThePauseWithoutMoving) {
+    Transport transport;
+    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0).seek);
+    EXPECT_TRUE(transport.paused);
+    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0).seek);
+    EXPECT_FALSE(transport.paused);
+}
+
+TEST(StudioTransport, LLoopsTheFourBarsHoldingTheRowAndEndsTheLoop) {
+    Transport transport;
+    EXPECT_FALSE(pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0).seek);
+    EXPECT_TRUE(transport.looping);
+    EXPECT_EQ(transport.loopStart, 256.0);
+    EXPECT_EQ(transport.loopEnd, 384.0);
+
+    EXPECT_FALSE(loopMove(transport, 383.9, false).seek);
+    const TransportMove back = loopMove(transport, 384.0, false);
+    EXPECT_TRUE(back.seek);
+    EXPECT_EQ(back.row, 256.0);
+    EXPECT_TRUE(loopMove(transport, 300.0, true).seek) << "music that ended inside the loop goes back too";
+
+    pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0);
+    EXPECT_FALSE(transport.looping);
+    EXPECT_FALSE(loopMove(transport, 500.0, false).seek);
+}
+
+TEST(StudioTransport, AGivenLoopReturnsToItsStart) {
+    Transport transport;
+    transport.looping = true;
+    transport.loopStart = 40.0;
+    transport.loopEnd = 50.5;
+    EXPECT_FALSE(loopMove(transport, 50.0, false).seek);
+    EXPECT_FALSE(loopMove(transport, 10.0, false).seek) << "before the loop it plays on into it";
+    const TransportMove back = loopMove(transport, 51.0, false);
+    EXPECT_TRUE(back.seek);
+    EXPECT_EQ(back.row, 40.0);
+}
+
+TEST(StudioTransport, ASeekLandsOnItsRowNotAHairBefore) {
+    const float rowsPerSecond = rowsPerSecondFor(145.0, 8);
+    for (double row = 0.0; row < 3000.0; row += 1.0) {
+        const double seconds = secondsAtRow(rowsPerSecond, row);
+        EXPECT_GE(rowAt(rowsPerSecond, seconds), row) << row;
+        EXPECT_LT(rowAt(rowsPerSecond, seconds), row + 1e-9) << row;
+    }
+    EXPECT_EQ(secondsAtRow(rowsPerSecond, -5.0), 0.0);
+    EXPECT_GE(rowAt(0.5f, secondsAtRow(0.5f, 3.0)), 3.0) << "slow tempos too";
+}
+
+TEST(StudioTransport, BarAndBeatCountFromOne) {
+    struct Case {
+        double row;
+        int bar, beat;
+    } cases[] = {{0.0, 1, 1}, {7.9, 1, 1}, {8.0, 1, 2}, {31.9, 1, 4}, {32.0, 2, 1}, {517.3, 17, 1}, {-3.0, 1, 1}};
+    for (const Case& c : cases) {
+        const BarBeat at = barBeatAt(c.row);
+        EXPECT_EQ(at.bar, c.bar) << c.row;
+        EXPECT_EQ(at.beat, c.beat) << c.row;
+    }
+}
+
+}  // namespace
