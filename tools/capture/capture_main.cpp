@@ -8,8 +8,6 @@
 #include "tools/capture/audio_span.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_run.h"
-#include "tools/capture/frame_queue.h"
-#include "tools/capture/media_writer.h"
 #include "tools/capture/output_kind.h"
 #include "tools/capture/readback.h"
 #include "tools/capture/segment_join.h"
@@ -32,8 +30,6 @@ const char* const kProgram = "quillmoth_capture";
 // 8-bit step within about 2.5 s at their longest), so a segment that starts
 // later matches a run from frame 0.
 const double kPrerollSeconds = 3.0;
-const int kQueueDepth = 4;
-const int kReadbackDepth = 3;
 
 std::atomic<bool> interrupted{false};
 
@@ -142,73 +138,48 @@ int capture_(const capture::CaptureOptions& options) {
 
     int status = 0;
     {
+        // The demo's GL objects go before the context does.
         Demo demo;
-        if (!demo.build(options.width, options.height)) {
-            closeOffscreenContext(context);
-            return 1;
-        }
-        const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST,
-                                      GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
-        RenderTarget output(options.width, options.height, {rgba8});
+        if (!demo.build(options.width, options.height)) status = 1;
+        capture::CaptureJob job;
+        job.out = options.out;
+        job.settings.width = options.width;
+        job.settings.height = options.height;
+        job.settings.fps = options.fps;
+        job.settings.crf = options.crf;
+        job.settings.kind = kind;
+        job.audio = withAudio ? &audio : nullptr;
+        job.plan.firstFrame = options.firstFrame;
+        job.plan.prerollStart =
+            options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
+        job.plan.endFrame = endFrame;
+        job.plan.fps = options.fps;
+        job.plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+        job.plan.width = options.width;
+        job.plan.height = options.height;
 
-        capture::MediaWriter writer;
-        capture::MediaSettings settings;
-        settings.width = options.width;
-        settings.height = options.height;
-        settings.fps = options.fps;
-        settings.crf = options.crf;
-        settings.kind = kind;
-        if (!writer.open(options.out, settings, withAudio ? &audio : nullptr, options.firstFrame, error)) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        const int64_t total = endFrame - options.firstFrame;
+        Progress progress(total);
+        if (status != 0) {
+            // build() has said why.
+        } else if (capture::captureToFile(demo, job, [&progress](int64_t done) { progress.update(done); }, &interrupted,
+                                   error)) {
+            const double seconds = progress.elapsed();
+            const std::string size =
+                kind == capture::OutputKind::PngSequence ? "" : " (" + sizeText(options.out) + ")";
+            std::fprintf(stderr,
+                         "Captured %lld frames (%lld to %lld) at %dx%d, %d fps in %.1f s (%.2f frames per second) to "
+                         "%s%s\n",
+                         static_cast<long long>(total), static_cast<long long>(options.firstFrame),
+                         static_cast<long long>(endFrame - 1), options.width, options.height, options.fps, seconds,
+                         seconds > 0.0 ? static_cast<double>(total) / seconds : 0.0, options.out.c_str(),
+                         size.c_str());
+        } else if (interrupted.load()) {
+            std::fprintf(stderr, "\n%s: interrupted; %s was not written\n", kProgram, options.out.c_str());
+            status = 130;
+        } else {
+            std::fprintf(stderr, "\n%s: %s; %s was not written\n", kProgram, error.c_str(), options.out.c_str());
             status = 1;
-        }
-
-        capture::FrameQueue queue;
-        const int width = options.width;
-        const auto sink = [&writer, width](const capture::QueuedFrame& frame, std::string& sinkError) {
-            return writer.writeFrame(frame.bytes.data(), static_cast<ptrdiff_t>(width) * 4, sinkError);
-        };
-        capture::PixelReadback readback(options.width, options.height, kReadbackDepth);
-        if (status == 0 && !queue.start(kQueueDepth, readback.frameBytes(), sink, error)) {
-            std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-            status = 1;
-        }
-
-        if (status == 0) {
-            capture::RenderPlan plan;
-            plan.firstFrame = options.firstFrame;
-            plan.prerollStart = options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
-            plan.endFrame = endFrame;
-            plan.fps = options.fps;
-            plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
-            plan.width = options.width;
-            plan.height = options.height;
-
-            const int64_t total = endFrame - options.firstFrame;
-            Progress progress(total);
-            const bool rendered =
-                capture::renderFrames(demo, plan, output.framebuffer(), &readback, &queue,
-                                      [&progress](int64_t done) { progress.update(done); }, &interrupted, error);
-            std::string queueError;
-            const bool drained = queue.finish(queueError);
-            if (rendered && !drained) error = queueError;
-            if (rendered && drained && writer.finish(error)) {
-                const double seconds = progress.elapsed();
-                const std::string size = kind == capture::OutputKind::PngSequence ? "" : " (" + sizeText(options.out) + ")";
-                std::fprintf(stderr, "Captured %lld frames (%lld to %lld) at %dx%d, %d fps in %.1f s (%.2f frames per second) to %s%s\n",
-                             static_cast<long long>(total), static_cast<long long>(options.firstFrame),
-                             static_cast<long long>(endFrame - 1), options.width, options.height, options.fps, seconds,
-                             seconds > 0.0 ? static_cast<double>(total) / seconds : 0.0, options.out.c_str(), size.c_str());
-            } else {
-                writer.abandon();
-                if (interrupted.load()) {
-                    std::fprintf(stderr, "\n%s: interrupted; %s was not written\n", kProgram, options.out.c_str());
-                    status = 130;
-                } else {
-                    std::fprintf(stderr, "\n%s: %s; %s was not written\n", kProgram, error.c_str(), options.out.c_str());
-                    status = 1;
-                }
-            }
         }
     }
     closeOffscreenContext(context);

@@ -1,6 +1,7 @@
 #include "tools/capture/capture_run.h"
 
 #include "app/demo.h"
+#include "gpu/render_target.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/frame_queue.h"
 #include "tools/capture/readback.h"
@@ -8,6 +9,11 @@
 namespace capture {
 
 namespace {
+
+// Frames waiting for the encoder, and frames in flight on the GPU: enough to
+// keep both busy, few enough to bound memory (a 4K RGBA frame is 33 MB).
+const int kQueueDepth = 4;
+const int kReadbackDepth = 3;
 
 FrameInput frameInput(const RenderPlan& plan, int64_t frame, GLuint framebuffer) {
     FrameInput input;
@@ -62,6 +68,32 @@ bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelR
     }
     if (!keep) glFinish();
     return true;
+}
+
+bool captureToFile(Demo& demo, const CaptureJob& job, const std::function<void(int64_t done)>& progress,
+                   const std::atomic<bool>* stop, std::string& error) {
+    const int width = job.settings.width;
+    const int height = job.settings.height;
+    const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                  GL_CLAMP_TO_EDGE};
+    RenderTarget output(width, height, {rgba8});
+
+    MediaWriter writer;
+    if (!writer.open(job.out, job.settings, job.audio, job.plan.firstFrame, error)) return false;
+    PixelReadback readback(width, height, kReadbackDepth);
+    FrameQueue queue;
+    const auto sink = [&writer, width](const QueuedFrame& frame, std::string& sinkError) {
+        return writer.writeFrame(frame.bytes.data(), static_cast<ptrdiff_t>(width) * 4, sinkError);
+    };
+    if (!queue.start(kQueueDepth, readback.frameBytes(), sink, error)) return false;
+
+    const bool rendered = renderFrames(demo, job.plan, output.framebuffer(), &readback, &queue, progress, stop, error);
+    std::string queueError;
+    const bool drained = queue.finish(queueError);
+    if (rendered && !drained) error = queueError;
+    if (rendered && drained && writer.finish(error)) return true;
+    writer.abandon();
+    return false;
 }
 
 }  // namespace capture

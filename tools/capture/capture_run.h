@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "tools/capture/media_writer.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,5 +37,20 @@ struct RenderPlan {
 bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelReadback* readback,
                   FrameQueue* queue, const std::function<void(int64_t done)>& progress,
                   const std::atomic<bool>* stop, std::string& error);
+
+// One capture: where, how, which frames, and the music for them.
+struct CaptureJob {
+    std::string out;
+    MediaSettings settings;
+    const AudioSpan* audio = nullptr;  // null: no audio
+    RenderPlan plan;
+};
+
+// Renders the job's frames into an off-screen RGBA8 output, reads them back
+// and encodes them on a worker thread; the file appears only when all went
+// well (otherwise it is abandoned and `error` says why, "interrupted" after
+// `stop`).
+bool captureToFile(Demo& demo, const CaptureJob& job, const std::function<void(int64_t done)>& progress,
+                   const std::atomic<bool>* stop, std::string& error);
 
 }  // namespace capture

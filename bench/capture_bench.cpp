@@ -1,0 +1,100 @@
+// What capturing costs on top of rendering: the same frames of the production
+// in ./res rendered alone (no readback, no encoding) and captured to a file,
+// alternated in one run so that both see the same machine. Run from a
+// production's root:
+//   quillmoth_capture_bench [--size 1280x720] [--first 1590] [--frames 120] [--rounds 3] [--out /tmp/x.mp4]
+#include "app/demo.h"
+#include "app/offscreen_context.h"
+#include "app/scene_table.h"
+#include "gpu/render_target.h"
+#include "music/clock_smoothing.h"
+#include "tools/capture/capture_run.h"
+#include "tools/capture/output_kind.h"
+#include "tools/capture/readback.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+double secondsOf(const std::function<bool()>& work, bool& ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int width = 1280, height = 720, fps = 60, rounds = 3;
+    long long first = 1590, frames = 120;  // row 512 at 60 fps: the main section's first scene
+    std::string out = "/tmp/quillmoth_capture_bench.mp4";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        else if (!std::strcmp(argv[i], "--first")) first = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--frames")) frames = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+    }
+
+    OffscreenContext context;
+    if (!openOffscreenContext(context) || !capture::readbackSupported()) return 1;
+    {
+        Demo demo;
+        std::printf("building the production's programs...\n");
+        if (!demo.build(width, height)) return 1;
+        const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                      GL_CLAMP_TO_EDGE};
+        RenderTarget output(width, height, {rgba8});
+
+        capture::CaptureJob job;
+        job.out = out;
+        std::string error;
+        job.settings = {width, height, fps, 18, capture::outputKindFor(out, error)};
+        job.plan.prerollStart = job.plan.firstFrame = first;
+        job.plan.endFrame = first + frames;
+        job.plan.fps = fps;
+        job.plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+        job.plan.width = width;
+        job.plan.height = height;
+
+        std::vector<double> renderTimes, captureTimes;
+        for (int round = 0; round < rounds; ++round) {
+            bool ok = false;
+            const double render = secondsOf(
+                [&] { return capture::renderFrames(demo, job.plan, output.framebuffer(), nullptr, nullptr, {}, nullptr, error); },
+                ok);
+            const double captured =
+                secondsOf([&] { return capture::captureToFile(demo, job, {}, nullptr, error); }, ok);
+            if (!ok) {
+                std::fprintf(stderr, "capture failed: %s\n", error.c_str());
+                return 1;
+            }
+            renderTimes.push_back(render);
+            captureTimes.push_back(captured);
+            std::printf("round %d: render only %.2f s (%.2f fps), capture %.2f s (%.2f fps), ratio %.3f\n", round + 1,
+                        render, frames / render, captured, frames / captured, captured / render);
+        }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%lld frames at %dx%d to %s, median of %d rounds: render %.2f s, capture %.2f s, ratio %.3f; "
+                    "peak RSS %.0f MB\n",
+                    frames, width, height, out.c_str(), rounds, median(renderTimes), median(captureTimes),
+                    median(captureTimes) / median(renderTimes), usage.ru_maxrss / 1024.0);
+    }
+    closeOffscreenContext(context);
+    return 0;
+}

@@ -1,0 +1,224 @@
+// The capture as a user runs it: the real quillmoth_capture in a fixture
+// production, with no display, its output decoded and checked frame by frame
+// and sample by sample.
+#include "app/scene_table.h"
+#include "e2e_support.h"
+#include "music/clock_smoothing.h"
+#include "tools/synth/wav_file.h"
+#include "unit/capture_media_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kRate = 44100;
+const double kMusicSeconds = 2.0;
+const int64_t kClickSample = 33075;  // 0.75 s
+const int kSwitchRow = 20;           // the ping track goes from scene 3 to scene 7 here
+const int kFps = 30;
+
+// The first frame whose row reaches `row`, from the tempo and the frame rate
+// alone: frame n shows n / fps seconds.
+int64_t firstFrameAtRow(double row, int fps) {
+    const double rowsPerSecond = static_cast<double>(rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat));
+    int64_t n = static_cast<int64_t>(std::floor(row / rowsPerSecond * fps)) - 1;
+    while (static_cast<double>(n) / fps * rowsPerSecond < row) ++n;
+    return n;
+}
+
+// Which of the two fixture scenes a decoded RGB24 pixel shows: 3, 7, or -1.
+int sceneAt(const std::vector<uint8_t>& rgb, int width, int height, int tolerance) {
+    const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    for (int scene : {3, 7}) {
+        int want[3];
+        sceneColor(scene, want);
+        bool match = true;
+        for (int c = 0; c < 3; ++c) match = match && std::abs(rgb[at + c] - want[c]) <= tolerance;
+        if (match) return scene;
+    }
+    return -1;
+}
+
+class Capture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        writeFixtureRes(dir.path(), kMusicSeconds);
+        // The music: silence with one click.
+        std::vector<int16_t> samples(static_cast<size_t>(kMusicSeconds * kRate) * 2, 0);
+        samples[static_cast<size_t>(kClickSample) * 2] = 30000;
+        samples[static_cast<size_t>(kClickSample) * 2 + 1] = 30000;
+        std::string error;
+        ASSERT_TRUE(synth::writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
+        writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}, {kSwitchRow, 7.0f, 0}});
+    }
+
+    // Runs the capture with no display at all.
+    RunResult capture(const std::vector<std::string>& arguments) {
+        RunOptions options;
+        options.program = QUILLMOTH_CAPTURE_EXE;
+        options.arguments = arguments;
+        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.timeoutSeconds = 120.0;
+        return runQuillmoth(dir.path(), options);
+    }
+
+    capture_test::DecodedMedia decode(const std::string& relative) {
+        capture_test::DecodedMedia media;
+        std::string error;
+        EXPECT_TRUE(capture_test::decodeMedia(dir.path() + "/" + relative, media, error)) << error;
+        return media;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Capture, LosslessFramesShowTheirOwnTimeAndTheClickLandsOnItsSample) {
+    const RunResult run = capture({"--out", "out/demo.mkv", "--size", "64x36", "--fps", "30", "--frames", "20:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("Captured 25 frames (20 to 44) at 64x36, 30 fps"), std::string::npos) << run.err;
+
+    const capture_test::DecodedMedia media = decode("out/demo.mkv");
+    ASSERT_EQ(media.frames.size(), 25u);
+    EXPECT_EQ(media.width, 64);
+    EXPECT_EQ(media.height, 36);
+    EXPECT_EQ(media.frameRate.num, 30 * media.frameRate.den);
+    // Matroska keeps times in milliseconds.
+    EXPECT_NEAR(media.frameSeconds.front(), 20.0 / kFps, 0.0005);
+    EXPECT_EQ(media.decodeErrors, 0);
+
+    const int64_t switchFrame = firstFrameAtRow(kSwitchRow, kFps);
+    ASSERT_GT(switchFrame, 20);
+    ASSERT_LT(switchFrame, 45);
+    for (size_t i = 0; i < media.frames.size(); ++i) {
+        const int64_t frame = 20 + static_cast<int64_t>(i);
+        EXPECT_EQ(sceneAt(media.frames[i], 64, 36, 0), frame < switchFrame ? 3 : 7) << "frame " << frame;
+    }
+
+    ASSERT_TRUE(media.hasAudio);
+    EXPECT_EQ(media.sampleRate, kRate);
+    // The audio starts with the first frame, to the container's millisecond,
+    // and holds the music's samples from that frame's one on, exactly.
+    EXPECT_NEAR(media.audioStartSeconds, 20.0 / kFps, 0.0005);
+    const int64_t firstSample = 20 * kRate / kFps;
+    EXPECT_EQ(firstSample + capture_test::loudestSample(media), kClickSample);
+    // Exactly the rendered span of the music.
+    EXPECT_EQ(static_cast<int64_t>(media.samples.size()) / media.channels, 25 * kRate / kFps);
+}
+
+TEST_F(Capture, H264FramesAndTheAacClickAreWhereTheyBelong) {
+    const RunResult run = capture({"--out", "out/demo.mp4", "--size", "64x36", "--fps", "30", "--frames", "20:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const capture_test::DecodedMedia media = decode("out/demo.mp4");
+    ASSERT_EQ(media.frames.size(), 25u);
+    EXPECT_EQ(media.videoCodec, "h264");
+    EXPECT_NEAR(media.frameSeconds.front(), 20.0 / kFps, 1e-3);
+    const int64_t switchFrame = firstFrameAtRow(kSwitchRow, kFps);
+    for (size_t i = 0; i < media.frames.size(); ++i) {
+        const int64_t frame = 20 + static_cast<int64_t>(i);
+        EXPECT_EQ(sceneAt(media.frames[i], 64, 36, 12), frame < switchFrame ? 3 : 7) << "frame " << frame;
+    }
+    ASSERT_TRUE(media.hasAudio);
+    const double clickSeconds = media.audioStartSeconds + static_cast<double>(capture_test::loudestSample(media)) / kRate;
+    EXPECT_NEAR(clickSeconds, static_cast<double>(kClickSample) / kRate, 0.001);
+}
+
+TEST_F(Capture, TwoRunsGiveTheSameFramesAndTwoJoinedSegmentsEqualOneRun) {
+    const std::vector<std::string> common = {"--size", "64x36", "--fps", "30"};
+    auto with = [&common](std::vector<std::string> more) {
+        more.insert(more.end(), common.begin(), common.end());
+        return more;
+    };
+    ASSERT_EQ(capture(with({"--out", "out/single.mkv", "--frames", "10:50"})).exitStatus, 0);
+    ASSERT_EQ(capture(with({"--out", "out/again.mkv", "--frames", "10:50"})).exitStatus, 0);
+    // Two segments rendered by two processes at once, as two machines would.
+    RunResult first, second;
+    std::thread a([&] { first = capture(with({"--out", "out/a.mkv", "--frames", "10:33", "--no-audio"})); });
+    std::thread b([&] { second = capture(with({"--out", "out/b.mkv", "--frames", "33:50", "--no-audio"})); });
+    a.join();
+    b.join();
+    ASSERT_EQ(first.exitStatus, 0) << first.err;
+    ASSERT_EQ(second.exitStatus, 0) << second.err;
+    const RunResult joined = capture({"--join", "out/joined.mkv", "out/a.mkv", "out/b.mkv"});
+    ASSERT_EQ(joined.exitStatus, 0) << joined.err;
+
+    const capture_test::DecodedMedia single = decode("out/single.mkv");
+    const capture_test::DecodedMedia again = decode("out/again.mkv");
+    const capture_test::DecodedMedia segmentA = decode("out/a.mkv");
+    const capture_test::DecodedMedia both = decode("out/joined.mkv");
+    EXPECT_FALSE(segmentA.hasAudio);
+    ASSERT_EQ(single.frames.size(), 40u);
+    EXPECT_TRUE(single.frames == again.frames) << "two runs differ";
+    ASSERT_EQ(both.frames.size(), single.frames.size());
+    EXPECT_EQ(both.frameSeconds, single.frameSeconds);
+    EXPECT_TRUE(both.frames == single.frames) << "the join differs from a single run";
+    ASSERT_TRUE(both.hasAudio);
+    EXPECT_EQ(both.samples, single.samples);
+}
+
+TEST_F(Capture, APatternWritesOnePngPerFrameNamedByItsIndex) {
+    const RunResult run = capture({"--out", "out/frames/%04d.png", "--size", "32x18", "--frames", "5:8"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(listFiles(dir.path() + "/out"),
+              (std::vector<std::string>{"frames", "frames/0005.png", "frames/0006.png", "frames/0007.png"}));
+}
+
+TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--fps", "0"}, "--fps"},          {{"--size", "10x10"}, "--size"},
+        {{"--size", "64"}, "--size"},       {{"--frames", "5:5"}, "--frames"},
+        {{"--frames", "x"}, "--frames"},    {{"--crf", "60"}, "--crf"},
+        {{"--bogus"}, "--bogus"},           {{"--fps"}, "--fps"},
+        {{"extra"}, "extra"},               {{"--out", "out/demo.avi"}, "out/demo.avi"},
+        {{"--join", "j.mkv"}, "--join"},    {{"--out", "out/%s.png"}, "out/%s.png"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = capture(c.arguments);
+        EXPECT_EQ(run.exitStatus, 2) << c.named;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "") << c.named;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() + "/out"));
+
+    const RunResult help = capture({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("--frames A:B"), std::string::npos);
+    EXPECT_NE(help.out.find("--join OUT"), std::string::npos);
+}
+
+TEST_F(Capture, AnUnwritableOutputFailsAndLeavesNoFile) {
+    writeFile(dir.path() + "/blocker", "a file, not a folder");
+    const RunResult run = capture({"--out", "blocker/demo.mkv", "--size", "32x18", "--frames", "0:3"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("blocker/demo.mkv"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir.path() + "/blocker"), "a file, not a folder");
+}
+
+TEST_F(Capture, AnInterruptedCaptureLeavesNoFileUnderItsName) {
+    RunOptions options;
+    options.program = QUILLMOTH_CAPTURE_EXE;
+    // Far more frames than the run will get to before the signal.
+    options.arguments = {"--out", "out/long.mkv", "--size", "32x18", "--frames", "0:10000000", "--no-audio"};
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.waitFor = "render_quad_frag.glsl loaded";
+    options.whileRunning = [](int pid) { kill(pid, SIGINT); };
+    const RunResult run = runQuillmoth(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, 130) << run.err;
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_EQ(listFiles(dir.path() + "/out"), std::vector<std::string>{}) << "no file, not even a temporary one";
+}
+
+}  // namespace
