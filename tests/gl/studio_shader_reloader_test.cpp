@@ -1,0 +1,172 @@
+// The studio's shader reload against the real driver: a saved include
+// rebuilds the programs that read it, a broken save keeps the old program
+// with the report, and a fix brings the new one.
+#include "gl_fixture.h"
+#include "support/temp_dir.h"
+
+#include "shader/shader_program.h"
+#include "tools/studio/file_stamp.h"
+#include "tools/studio/shader_reloader.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const char* const kVertex = "#version 410\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
+
+std::string fragment(const char* uniform) {
+    return std::string("#version 410\nout vec4 colour;\n#include \"lib/inc.glsl\"\nuniform float ") + uniform +
+           ";\nvoid main() { colour = vec4(k + " + uniform + "); }\n";
+}
+
+// Saves as an editor does, and makes sure the save is seen as one even
+// where file times are coarse.
+void save(const std::string& path, const std::string& text) {
+    const FileStamp before = stampFile(path);
+    writeFile(path, text);
+    if (sameStamp(before, stampFile(path))) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+}
+
+class StudioShaderReloader : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        ASSERT_TRUE(dir_.ok());
+        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
+        ASSERT_TRUE(cwd_->ok());
+        ShaderProgram::setReportMode(CompileReportMode::EveryForm);
+        writeFile("res/shader/vert.glsl", kVertex);
+        writeFile("res/shader/lib/inc.glsl", "const float k = 0.25;\n");
+        writeFile("res/shader/a.glsl", fragment("uA"));
+        writeFile("res/shader/b.glsl", fragment("uB"));
+        a_ = build("A", "./res/shader/a.glsl");
+        b_ = build("B", "./res/shader/b.glsl");
+        ASSERT_NE(a_->programId, 0u);
+        ASSERT_NE(b_->programId, 0u);
+        reloader_.watch(*a_, "./res/shader/vert.glsl", "./res/shader/a.glsl");
+        reloader_.watch(*b_, "./res/shader/vert.glsl", "./res/shader/b.glsl");
+    }
+    void TearDown() override {
+        a_.reset();
+        b_.reset();
+        ShaderProgram::setReportMode(CompileReportMode::ByVendor);
+        if (cwd_) {
+            EXPECT_TRUE(cwd_->restore());
+        }
+        GlTest::TearDown();
+    }
+
+    static std::unique_ptr<ShaderProgram> build(const char* name, const char* path) {
+        testing::internal::CaptureStdout();
+        auto program = std::make_unique<ShaderProgram>(name, nullptr, "./res/shader/vert.glsl", path);
+        testing::internal::GetCapturedStdout();
+        return program;
+    }
+    // Runs `action`, giving what it printed.
+    template <typename Action>
+    static std::string printed(Action action) {
+        testing::internal::CaptureStdout();
+        action();
+        std::fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::unique_ptr<ShaderProgram> a_;
+    std::unique_ptr<ShaderProgram> b_;
+    ShaderReloader reloader_;
+
+private:
+    TempDir dir_;
+    std::unique_ptr<WorkingDirectory> cwd_;
+};
+
+TEST_F(StudioShaderReloader, NothingSavedNothingRebuilt) {
+    const GLuint before = a_->programId;
+    EXPECT_EQ(reloader_.look(), 0);
+    reloader_.rebuild({a_.get(), b_.get()}, 10);
+    EXPECT_EQ(a_->programId, before);
+    EXPECT_FALSE(reloader_.hasUnpresented());
+}
+
+TEST_F(StudioShaderReloader, ASavedMainFileRebuildsItsProgramInItsSlot) {
+    ShaderProgram* slot = a_.get();
+    const GLuint before = a_->programId;
+    save("res/shader/a.glsl", fragment("uRenamed"));
+    EXPECT_EQ(reloader_.look(), 1);
+    printed([&] { reloader_.rebuild({a_.get()}, 0); });
+    EXPECT_EQ(a_.get(), slot);
+    EXPECT_NE(a_->programId, 0u);
+    EXPECT_EQ(a_->uniforms.count("uRenamed"), 1u);
+    EXPECT_EQ(a_->uniforms.count("uA"), 0u);
+    EXPECT_EQ(glIsProgram(before), GL_FALSE) << "the old program is gone";
+    EXPECT_EQ(reloader_.look(), 0) << "rebuilt, nothing is left to do";
+
+    ASSERT_TRUE(reloader_.hasUnpresented());
+    const std::string timing = printed([&] { reloader_.framePresented(); });
+    EXPECT_THAT(timing, StartsWith("[studio] reloaded ./res/shader/a.glsl (A): save to picture "));
+    EXPECT_THAT(timing, HasSubstr(" = noticed "));
+    EXPECT_THAT(timing, HasSubstr(" + rebuilt "));
+    EXPECT_THAT(timing, HasSubstr(" + first frame "));
+    EXPECT_FALSE(reloader_.hasUnpresented());
+}
+
+TEST_F(StudioShaderReloader, ASavedIncludeRebuildsEveryReaderOnScreenFirst) {
+    const GLuint aBefore = a_->programId;
+    const GLuint bBefore = b_->programId;
+    save("res/shader/lib/inc.glsl", "const float k = 0.75;\n");
+    EXPECT_EQ(reloader_.look(), 2);
+    // Only b is on screen and no other may be built this frame.
+    printed([&] { reloader_.rebuild({b_.get()}, 0); });
+    EXPECT_NE(b_->programId, bBefore);
+    EXPECT_EQ(a_->programId, aBefore);
+    // The next frame builds one more.
+    printed([&] { reloader_.rebuild({}, 1); });
+    EXPECT_NE(a_->programId, aBefore);
+    EXPECT_EQ(reloader_.look(), 0);
+}
+
+TEST_F(StudioShaderReloader, ABrokenSaveKeepsTheOldProgramAndItsReportUntilFixed) {
+    const GLuint before = a_->programId;
+    save("res/shader/lib/inc.glsl", "const float k = 0.25;\nfloat broken = undefinedThing;\n");
+    reloader_.look();
+    const std::string out = printed([&] { reloader_.rebuild({a_.get(), b_.get()}, 0); });
+    EXPECT_EQ(a_->programId, before) << "the last good program keeps drawing";
+    EXPECT_EQ(glIsProgram(before), GL_TRUE);
+    EXPECT_THAT(out, HasSubstr("./res/shader/lib/inc.glsl:2"));
+    EXPECT_THAT(out, HasSubstr("[studio] ./res/shader/a.glsl did not build; the last good program keeps drawing\n"));
+    EXPECT_THAT(reloader_.lastError(), HasSubstr("./res/shader/lib/inc.glsl:2"));
+    EXPECT_FALSE(reloader_.hasUnpresented());
+    EXPECT_EQ(reloader_.look(), 0) << "no retry until the next save";
+
+    save("res/shader/lib/inc.glsl", "const float k = 0.5;\n");
+    EXPECT_EQ(reloader_.look(), 2);
+    printed([&] { reloader_.rebuild({a_.get(), b_.get()}, 0); });
+    EXPECT_NE(a_->programId, before);
+    EXPECT_NE(a_->programId, 0u);
+    EXPECT_EQ(reloader_.lastError(), "");
+}
+
+TEST_F(StudioShaderReloader, AMissingMainFileIsBuiltOnceItAppears) {
+    std::unique_ptr<ShaderProgram> late = build("Late", "./res/shader/late.glsl");
+    ASSERT_EQ(late->programId, 0u);
+    reloader_.watch(*late, "./res/shader/vert.glsl", "./res/shader/late.glsl");
+    EXPECT_EQ(reloader_.look(), 0);
+    save("res/shader/late.glsl", fragment("uLate"));
+    EXPECT_EQ(reloader_.look(), 1);
+    printed([&] { reloader_.rebuild({late.get()}, 0); });
+    EXPECT_NE(late->programId, 0u);
+    EXPECT_EQ(late->uniforms.count("uLate"), 1u);
+}
+
+}  // namespace
