@@ -13,9 +13,20 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Beside the working directory, so the program's own files stay as they were.
+std::string outputPath(const std::string& workingDirectory) {
+    return workingDirectory + "/../" + fs::path(workingDirectory).filename().string() + ".out";
+}
+
+}  // namespace
+
+std::string outputSoFar(const std::string& workingDirectory) { return readFile(outputPath(workingDirectory)); }
+
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options) {
     RunResult result;
-    const std::string outPath = workingDirectory + "/../" + fs::path(workingDirectory).filename().string() + ".out";
+    const std::string outPath = outputPath(workingDirectory);
     const std::string errPath = workingDirectory + "/../" + fs::path(workingDirectory).filename().string() + ".err";
 
     const pid_t pid = fork();

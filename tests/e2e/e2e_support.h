@@ -29,5 +29,9 @@ struct RunOptions {
 
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options);
 
+// What the program that runQuillmoth started in `workingDirectory` has
+// written to its standard output so far; for whileRunning.
+std::string outputSoFar(const std::string& workingDirectory);
+
 // The colour of the pixel at the centre of the X screen, 8-bit RGB.
 bool screenCentreColour(int rgb[3]);
