@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz with clang's libFuzzer, AddressSanitizer
+# and UndefinedBehaviorSanitizer, and runs each for SECONDS, one after another.
+# Exits non-zero when any target finds a crash, leak, sanitizer error or
+# broken round trip; the input that shows it is kept under <build>/findings/.
+# Usage: tools/run-fuzz.sh [SECONDS=30] [build directory=build-fuzz]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-30}"
+build="${2:-build-fuzz}"
+if ! command -v clang++ >/dev/null; then
+  echo "run-fuzz: clang++ is needed (tools/install-deps.sh installs it)" >&2
+  exit 1
+fi
+targets=(fuzz_track_reader fuzz_track_text fuzz_compile_report fuzz_source_assembly)
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOTH_FUZZ=ON -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+passed=0
+failed=0
+for target in "${targets[@]}"; do
+  # New inputs go to the build folder; the seeds in the repository are only read.
+  corpus="$build/corpus/$target"
+  findings="$build/findings/$target"
+  mkdir -p "$corpus" "$findings"
+  echo "== $target: $seconds s"
+  if "$build/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$corpus" "tests/fuzz/corpus/$target"; then
+    passed=$((passed + 1))
+  else
+    echo "== $target: FINDING, see $findings" >&2
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
