@@ -18,13 +18,19 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-TEST(Hardening, SpecialFilesAndNulBytesFailTheirStageOrTrackWithoutHangingTheRun) {
+std::string writeEmpty(const std::string& path) {
+    writeFile(path, "");
+    return path;
+}
+
+TEST(Hardening, SpecialFilesHugeTracksAndNulBytesFailTheirStageOrTrackWithoutHangingTheRun) {
     using namespace std::string_literals;
     TempDir dir;
     writeFixtureRes(dir.path(), 1.0);
     const std::string shaders = dir.path() + "/res/shader/";
     // Three scenes, each broken its own way (scenes 4 and 24 share a file:
-    // neither is used), and the track that picks the scene a FIFO.
+    // neither is used); the tracks that pick the scenes a FIFO and a file far
+    // larger than any track.
     const std::string pipeScene = sceneFragmentFile(0);
     const std::string zeroScene = sceneFragmentFile(1);
     const std::string nulScene = sceneFragmentFile(2);
@@ -35,6 +41,8 @@ TEST(Hardening, SpecialFilesAndNulBytesFailTheirStageOrTrackWithoutHangingTheRun
     ASSERT_EQ(mkfifo((shaders + "lib/pipe.glsl").c_str(), 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", (shaders + "lib/zero.glsl").c_str()), 0);
     ASSERT_EQ(mkfifo((dir.path() + "/res/rocket/sync_pingScene.track").c_str(), 0644), 0);
+    // A gigabyte of zeros without writing them.
+    ASSERT_EQ(truncate(writeEmpty(dir.path() + "/res/rocket/sync_pongScene.track").c_str(), off_t(1) << 30), 0);
 
     RunOptions options;
     options.timeoutSeconds = 120.0;  // a hang is killed here and fails below
@@ -55,7 +63,9 @@ TEST(Hardening, SpecialFilesAndNulBytesFailTheirStageOrTrackWithoutHangingTheRun
     EXPECT_EQ(count(run.out, " loaded\n"), 29u) << run.out;
     EXPECT_EQ(run.err,
               "[sync] Track file 'res/rocket/sync_pingScene.track' is a FIFO, not a regular file; "
-              "the track stays empty\n");
+              "the track stays empty\n"
+              "[sync] Track file 'res/rocket/sync_pongScene.track' is 1073741824 bytes, over the 16777216-byte "
+              "limit for a track file (room for 1864134 keys, more than any track needs); the track stays empty\n");
 }
 
 TEST(Hardening, AShaderThatIsItselfAFifoFailsLikeAMissingOne) {
