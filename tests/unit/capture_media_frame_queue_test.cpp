@@ -80,18 +80,26 @@ TEST(CaptureFrameQueue, SlowSinkMakesTheProducerWait) {
     ASSERT_TRUE(queue.start(depth, 4, gated.sink(), error)) << error;
 
     int pushed = 0;
+    bool done = false;
     std::thread producer([&] {
         std::string producerError;
         for (int i = 0; i < 10; ++i) {
-            if (!pushByte(queue, static_cast<uint8_t>(i), producerError)) return;
+            const bool ok = pushByte(queue, static_cast<uint8_t>(i), producerError);
             std::lock_guard<std::mutex> lock(mutex);
-            ++pushed;
+            if (ok) ++pushed;
+            if (!ok || i == 9) {
+                done = true;
+                changed.notify_all();
+            }
+            if (!ok) return;
         }
     });
     {
-        // The producer blocks once depth frames wait and one is in the sink.
+        // The producer blocks once depth frames wait and one is in the sink
+        // (a queue that grew instead would let it finish).
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return waits > 0; });
+        changed.wait(lock, [&] { return waits > 0 || done; });
+        EXPECT_GT(waits, 0);
         EXPECT_EQ(pushed, depth + 1);
     }
     EXPECT_EQ(queue.buffersAllocated(), depth + 1);

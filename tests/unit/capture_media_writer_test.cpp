@@ -206,6 +206,9 @@ TEST(CaptureMediaWriter, RefusesWhatItCannotWriteAndLeavesNothing) {
     const std::string locked = dir.path() + "/locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
     const bool rootIgnoresModes = access(locked.c_str(), W_OK) == 0;
+    // A file where a folder should be stops root too.
+    const std::string blocker = dir.path() + "/blocker";
+    writeFile(blocker, "not a folder");
     const struct {
         std::string path;
         int width;
@@ -214,6 +217,9 @@ TEST(CaptureMediaWriter, RefusesWhatItCannotWriteAndLeavesNothing) {
         {locked + "/a.mp4", kWidth, true},
         {locked + "/sub/a.mkv", kWidth, true},
         {locked + "/%03d.png", kWidth, true},
+        {blocker + "/a.mp4", kWidth, false},
+        {blocker + "/deeper/a.mkv", kWidth, false},
+        {blocker + "/%05d.png", kWidth, false},
         {dir.path() + "/odd.mp4", 63, false},
         {dir.path() + "/a.avi", kWidth, false},
         {dir.path() + "/locked", kWidth, false},  // a folder, and not a known kind
@@ -231,7 +237,7 @@ TEST(CaptureMediaWriter, RefusesWhatItCannotWriteAndLeavesNothing) {
         EXPECT_FALSE(writer.open(c.path, settings, nullptr, 0, error));
         EXPECT_NE(error.find(c.path), std::string::npos) << error;
     }
-    EXPECT_EQ(listFiles(dir.path()), (std::vector<std::string>{"locked"}));
+    EXPECT_EQ(listFiles(dir.path()), (std::vector<std::string>{"blocker", "locked"}));
 }
 
 TEST(CaptureMediaWriter, UnfinishedFilesAreRemoved) {
@@ -269,13 +275,18 @@ TEST(CaptureMediaWriter, Mp4AudioEditListSkipsThePrimingAsFfprobeSeesIt) {
     const std::string path = dir.path() + "/capture.mp4";
     std::string error;
     ASSERT_TRUE(writeFrames(path, capture::OutputKind::Mp4, first, 10, true, &span, false, error)) << error;
-    const std::string command = "ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path + "'";
+    // The demuxer's trace lists each track's edits in the track's timescale:
+    // audio waits 1.5 s, then plays the span's samples after the 1024 of
+    // AAC priming.
+    const std::string command = "ffprobe -v trace '" + path + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
-    char chunk[256];
+    char chunk[4096];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
-    ASSERT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output, "video,1.500000\naudio,1.500000\n");
+    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_NE(output.find("st: 1, edit list 0 - media time: -1, duration: 66150"), std::string::npos) << output;
+    EXPECT_NE(output.find("st: 1, edit list 1 - media time: 1024, duration: 14700"), std::string::npos) << output;
+    EXPECT_NE(output.find("skip 1024"), std::string::npos);
 }
