@@ -182,6 +182,7 @@ TEST(CaptureSegmentJoin, RefusesSegmentsThatDoNotFit) {
         {{a, b}, dir.path() + "/out/joined.avi", {"joined.avi"}},
         {{a, dir.path() + "/missing.mkv"}, out, {"missing.mkv"}},
         {{}, out, {"segment"}},
+        {{a, b}, b, {b, "also one of its segments"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.output << " from " << c.segments.size() << " segments");
@@ -190,4 +191,6 @@ TEST(CaptureSegmentJoin, RefusesSegmentsThatDoNotFit) {
         for (const std::string& word : c.mentioned) EXPECT_NE(error.find(word), std::string::npos) << error;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/out")) << "nothing written before the checks pass";
+    capture::SegmentInfo info;
+    EXPECT_TRUE(capture::inspectSegment(b, info, error)) << "the segment named as output is intact: " << error;
 }

@@ -11,6 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace capture {
 namespace {
@@ -131,6 +133,12 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
     };
     for (size_t i = 0; i < segmentPaths.size(); ++i) {
         const std::string& path = segmentPaths[i];
+        std::error_code code;
+        if (std::filesystem::equivalent(path, outPath, code)) {
+            error = "join output " + outPath + " is also one of its segments";
+            freeParameters();
+            return false;
+        }
         if (outputKindFor(path, why) != kind) {
             error = "segment " + path + " is not a ." + outputKindName(kind) + " file like " + outPath;
             freeParameters();
