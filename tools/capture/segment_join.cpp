@@ -69,12 +69,12 @@ bool sameParameters(const AVCodecParameters* a, const AVCodecParameters* b, std:
     return false;
 }
 
-}  // namespace
-
-bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& error) {
+// Reads the segment's frame range and, when asked, its codec parameters.
+bool scanSegment(const std::string& path, SegmentInfo& info, AVCodecParameters* parameters, std::string& error) {
     Input input;
     int fps = 0;
     if (!openSegment(path, input, fps, error)) return false;
+    if (parameters) avcodec_parameters_copy(parameters, input.format->streams[0]->codecpar);
     const AVRational timeBase = input.format->streams[0]->time_base;
     AVPacket* packet = av_packet_alloc();
     int64_t first = INT64_MAX, last = INT64_MIN, count = 0;
@@ -113,6 +113,12 @@ bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& err
     return true;
 }
 
+}  // namespace
+
+bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& error) {
+    return scanSegment(path, info, nullptr, error);
+}
+
 bool joinSegments(const std::string& outPath, const std::vector<std::string>& segmentPaths,
                   const std::string& musicWavPath, std::string& error) {
     std::string why;
@@ -144,18 +150,11 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
             freeParameters();
             return false;
         }
-        if (!inspectSegment(path, infos[i], error)) {
-            freeParameters();
-            return false;
-        }
-        Input input;
-        int fps = 0;
-        if (!openSegment(path, input, fps, error)) {
-            freeParameters();
-            return false;
-        }
         parameters.push_back(avcodec_parameters_alloc());
-        avcodec_parameters_copy(parameters.back(), input.format->streams[0]->codecpar);
+        if (!scanSegment(path, infos[i], parameters.back(), error)) {
+            freeParameters();
+            return false;
+        }
         if (i == 0) continue;
         const SegmentInfo& before = infos[i - 1];
         const SegmentInfo& now = infos[i];
