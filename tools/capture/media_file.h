@@ -37,8 +37,9 @@ public:
     AVFormatContext* format() const { return format_; }
     const std::string& finalPath() const { return finalPath_; }
     bool globalHeader() const;
-    // After every stream is added. For mp4, the movie's timescale (see
-    // media_file.cpp for why it matters).
+    // After every stream is added. For mp4, `movieTimescale` (0: the
+    // muxer's own) is the unit of the edit lists, so one that holds frame and
+    // sample times exactly keeps the audio's start exact.
     bool writeHeader(int movieTimescale, std::string& error);
     bool write(AVPacket* packet, std::string& error);  // interleaved; takes the packet's data
     // Trailer, close, the mp4 audio edit (when `audio` is set), rename.
@@ -97,10 +98,10 @@ private:
 };
 
 // The mp4 muxer writes an audio edit list from packet times alone, so a track
-// that starts later than zero shows its encoder priming instead of skipping
-// it. This rewrites the audio track's edit (already written with two entries:
-// an empty one and the media) to start the media after the priming, at
-// firstSample, for sampleCount samples.
+// that starts later than zero plays its encoder priming instead of skipping
+// it. This rewrites the audio track's edits in place (the muxer wrote an
+// empty edit up to firstSample when it is after zero, then the media) so the
+// media starts after the priming and lasts sampleCount samples.
 bool fixMp4AudioEdit(const std::string& path, const OutputFile::AudioEdit& edit, std::string& error);
 
 // The smallest timescale that holds both the frame times and the sample times

@@ -40,7 +40,8 @@ public:
     // `audio` (copied; null for none) is placed by its firstSample; PNG
     // sequences have no audio and ignore it. Frame i written is frame
     // firstFrame + i, shown at (firstFrame + i) / fps. An unwritable path
-    // fails here, naming it, and leaves no file.
+    // fails here, naming it, and leaves no file; so does an odd width or
+    // height for mp4 (yuv420p halves both for colour).
     bool open(const std::string& finalPath, const MediaSettings& settings, const AudioSpan* audio, int64_t firstFrame,
               std::string& error);
     // width x height RGBA8 pixels; `firstRow` is the picture's top row and
@@ -55,9 +56,8 @@ public:
 
     int64_t framesWritten() const;
 
-    struct State;
-
 private:
+    struct State;
     std::unique_ptr<State> state_;
 };
 
