@@ -1,6 +1,7 @@
 #include "music/music_clock.h"
 
 #include "music/clock_smoothing.h"
+#include "music/exact_seek_source.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -29,11 +30,12 @@ MusicClock::~MusicClock() {
     if (music_) {
         Mix_FreeMusic(music_);
         music_ = nullptr;
+        source_ = nullptr;
     }
     Mix_CloseAudio();
 }
 
-bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat) {
+bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat, bool exactSeeks) {
     if (Mix_OpenAudio(44100, 0x8010, 2, 4096) < 0) {
         std::fprintf(stderr, "Couldn't open audio: %s\n", SDL_GetError());
         return false;
@@ -44,7 +46,13 @@ bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat) {
     Mix_QuerySpec(&frequency, &format, &channels);
     std::fputs(audioLine(frequency, format, channels).c_str(), stdout);
 
-    Mix_Music* music = Mix_LoadMUS(path);
+    SDL_RWops* source = exactSeeks ? openExactSeekSource(path) : nullptr;
+    Mix_Music* music = nullptr;
+    if (!exactSeeks) {
+        music = Mix_LoadMUS(path);
+    } else if (source) {
+        music = Mix_LoadMUS_RW(source, 1);  // closes the source on failure too
+    }
     if (!music) {
         std::fprintf(stderr, "Failed to open music from %s\n", path);
         std::fprintf(stderr, "%s\n", SDL_GetError());
@@ -54,6 +62,7 @@ bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat) {
     // A second open replaces the music it loaded before.
     if (music_) Mix_FreeMusic(music_);
     music_ = music;
+    source_ = source;
     rowsPerSecond_ = rowsPerSecondFor(bpm, rowsPerBeat);
     return true;
 }
@@ -75,7 +84,10 @@ void MusicClock::pause() {
 bool MusicClock::seek(double seconds) {
     if (!music_) return false;
     if (Mix_PlayingMusic() == 0) Mix_PlayMusic(music_, 0);
-    if (Mix_SetMusicPosition(seconds) != 0) return false;
+    if (source_) armExactSeek(source_, seconds);
+    const int status = Mix_SetMusicPosition(seconds);
+    if (source_) disarmExactSeek(source_);
+    if (status != 0) return false;
     smoothedPosition_ = seconds;
     lastUpdate_ = steadyNanoseconds();
     return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 typedef struct _Mix_Music Mix_Music;
+struct SDL_RWops;
 
 class MusicClock {
 public:
@@ -22,8 +23,11 @@ public:
 
     // Opens the audio device (44.1 kHz, 16-bit, stereo), prints the format in
     // effect to standard output and loads the music. On failure prints why to
-    // standard error, leaves the device closed and gives false.
-    bool open(const char* path, double bpm, int32_t rowsPerBeat);
+    // standard error, leaves the device closed and gives false. With
+    // `exactSeeks` the music is read through a source that lands seeks on
+    // the frame asked for (see exact_seek_source.h); without, as the mixer
+    // reads a file by itself.
+    bool open(const char* path, double bpm, int32_t rowsPerBeat, bool exactSeeks = false);
     // Resumes paused music; otherwise plays it once from the start.
     void play();
     // Stops music and clock where they are; play() resumes both.
@@ -52,6 +56,7 @@ private:
     void update();
 
     Mix_Music* music_ = nullptr;
+    SDL_RWops* source_ = nullptr;  // the exact-seek source, freed with music_; null without
     double smoothedPosition_ = 0.0;
     int64_t lastUpdate_ = 0;
     float rowsPerSecond_ = 0.0f;

@@ -207,7 +207,7 @@ TEST_F(MusicClockTest, PlayResumesPausedMusicAndRestartsPlayingMusic) {
 TEST_F(MusicClockTest, SeekMovesMusicAndClockAtOnceAndPauseHoldsBoth) {
     MusicClock clock;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(clock.open(longWav->c_str(), 145.0, 8));
+    ASSERT_TRUE(clock.open(longWav->c_str(), 145.0, 8, true));
     testing::internal::GetCapturedStdout();
     EXPECT_NEAR(clock.durationSeconds(), 3.0, 0.01);
     clock.play();
@@ -224,6 +224,11 @@ TEST_F(MusicClockTest, SeekMovesMusicAndClockAtOnceAndPauseHoldsBoth) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(clock.currentSeconds(), 2.0);
 
+    // Between whole seconds too: the mixer alone would play from 1 s.
+    ASSERT_TRUE(clock.seek(1.655));
+    EXPECT_EQ(clock.currentSeconds(), 1.655);
+    EXPECT_NEAR(Mix_GetMusicPosition(nullptr), 1.655, 1.0 / 44100.0);
+
     // Playing, the clock jumps back without passing through the old place.
     clock.play();
     ASSERT_TRUE(clock.seek(0.5));
@@ -238,7 +243,7 @@ TEST_F(MusicClockTest, SeekMovesMusicAndClockAtOnceAndPauseHoldsBoth) {
 TEST_F(MusicClockTest, SeekAfterTheEndPlaysAgainFromThere) {
     MusicClock clock;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(clock.open(shortWav->c_str(), 145.0, 8));
+    ASSERT_TRUE(clock.open(shortWav->c_str(), 145.0, 8, true));
     testing::internal::GetCapturedStdout();
     clock.play();
     ASSERT_TRUE(waitFor([&] {

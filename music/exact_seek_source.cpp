@@ -1,0 +1,124 @@
+#include "music/exact_seek_source.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t u32(const unsigned char* b) {
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint16_t u16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
+
+struct SourceState {
+    SDL_RWops* file = nullptr;
+    bool wav = false;
+    WavLayout layout;
+    bool armed = false;
+    Sint64 target = 0;
+};
+
+SourceState* stateOf(SDL_RWops* rw) { return static_cast<SourceState*>(rw->hidden.unknown.data1); }
+
+Sint64 SDLCALL sourceSize(SDL_RWops* rw) { return SDL_RWsize(stateOf(rw)->file); }
+
+Sint64 SDLCALL sourceSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    SourceState& state = *stateOf(rw);
+    if (state.armed && whence == RW_SEEK_SET) {
+        state.armed = false;
+        return SDL_RWseek(state.file, state.target, RW_SEEK_SET);
+    }
+    return SDL_RWseek(state.file, offset, whence);
+}
+
+size_t SDLCALL sourceRead(SDL_RWops* rw, void* buffer, size_t size, size_t count) {
+    return SDL_RWread(stateOf(rw)->file, buffer, size, count);
+}
+
+size_t SDLCALL sourceWrite(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+int SDLCALL sourceClose(SDL_RWops* rw) {
+    SourceState* state = stateOf(rw);
+    const int status = SDL_RWclose(state->file);
+    delete state;
+    SDL_FreeRW(rw);
+    return status;
+}
+
+}  // namespace
+
+bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout) {
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
+    bool haveFormat = false;
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const unsigned char* chunk = bytes + at;
+        const uint64_t chunkSize = u32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (chunkSize < 16 || at + 8 + 16 > size) return false;
+            const uint16_t format = u16(chunk + 8);
+            layout.sampleRate = u32(chunk + 12);
+            layout.blockAlign = u16(chunk + 20);
+            // PCM, or an extensible header (whose sub-format the mixer checks).
+            if ((format != 1 && format != 0xFFFE) || layout.sampleRate == 0 || layout.blockAlign == 0) return false;
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) return false;
+            layout.dataStart = at + 8;
+            layout.dataSize = std::min<uint64_t>(chunkSize, fileSize > layout.dataStart ? fileSize - layout.dataStart : 0);
+            return true;
+        }
+        at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1);
+    }
+    return false;
+}
+
+uint64_t frameOffset(const WavLayout& layout, double seconds) {
+    const uint64_t frames = layout.dataSize / layout.blockAlign;
+    const double wanted = std::floor(std::max(seconds, 0.0) * layout.sampleRate);
+    const uint64_t frame = wanted >= static_cast<double>(frames) ? frames : static_cast<uint64_t>(wanted);
+    return layout.dataStart + frame * layout.blockAlign;
+}
+
+SDL_RWops* openExactSeekSource(const char* path) {
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (!file) return nullptr;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_RWclose(file);
+        return nullptr;
+    }
+    auto* state = new SourceState;
+    state->file = file;
+    // The header sits at the start; chunks before "data" are small.
+    std::vector<unsigned char> head(65536);
+    const size_t got = SDL_RWread(file, head.data(), 1, head.size());
+    const Sint64 fileSize = SDL_RWsize(file);
+    state->wav = readWavLayout(head.data(), got, fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0, state->layout);
+    SDL_RWseek(file, 0, RW_SEEK_SET);
+
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = state;
+    rw->size = sourceSize;
+    rw->seek = sourceSeek;
+    rw->read = sourceRead;
+    rw->write = sourceWrite;
+    rw->close = sourceClose;
+    return rw;
+}
+
+bool armExactSeek(SDL_RWops* source, double seconds) {
+    SourceState& state = *stateOf(source);
+    if (!state.wav) return false;
+    state.target = static_cast<Sint64>(frameOffset(state.layout, seconds));
+    state.armed = true;
+    return true;
+}
+
+void disarmExactSeek(SDL_RWops* source) { stateOf(source)->armed = false; }

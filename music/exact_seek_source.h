@@ -1,0 +1,38 @@
+// A music file handed to SDL_mixer through a reader that can place one seek
+// exactly. The installed mixer moves WAV music in whole seconds only (a seek
+// to 1.66 s plays from 1.0 s), which would put music and picture apart after
+// every jump; the reader turns the mixer's next seek into the byte of the
+// frame asked for. Files that are no PCM WAV pass through unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SDL_RWops;
+
+// Where a PCM WAV file keeps its samples.
+struct WavLayout {
+    uint32_t sampleRate = 0;
+    uint32_t blockAlign = 0;  // bytes of one frame, all channels
+    uint64_t dataStart = 0;   // offset of the first sample byte
+    uint64_t dataSize = 0;
+};
+
+// Reads the layout from the start of a file: RIFF/WAVE, a PCM "fmt " chunk
+// and the "data" chunk's start (its size clamped to the bytes the file has,
+// `fileSize`). False for anything else.
+bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout);
+
+// The reader over the file at `path`, for Mix_LoadMUS_RW with freesrc 1;
+// null after SDL has said why (SDL_GetError) when the file can't be opened.
+SDL_RWops* openExactSeekSource(const char* path);
+
+// Makes the reader's next absolute seek go to the frame at `seconds`
+// (clamped to the samples), whatever offset the mixer asks for. False, and
+// nothing armed, when the file is no PCM WAV.
+bool armExactSeek(SDL_RWops* source, double seconds);
+// Takes back a seek armed but not used.
+void disarmExactSeek(SDL_RWops* source);
+
+// The byte offset of the frame at `seconds`: pure, for the reader and tests.
+uint64_t frameOffset(const WavLayout& layout, double seconds);
