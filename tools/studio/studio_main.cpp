@@ -112,7 +112,7 @@ public:
     }
 
     bool start() {
-        if (!clock_.open(kMusicPath, kBeatsPerMinute, kRowsPerBeat)) return false;
+        if (!clock_.open(kMusicPath, kBeatsPerMinute, kRowsPerBeat, true)) return false;
         songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
         for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
         tracks_.emplace(*demo_.syncDevice(), kTrackText, kTrackDir, kTrackPrefix);
@@ -145,6 +145,10 @@ public:
             overlay_.record(cpuMs, demo_.passTimers());
             drawOverlay(cpuMs);
             window_.swap();
+            if (!shownFirst_) {
+                shownFirst_ = true;
+                std::printf("[studio] first picture at row %.2f\n", row_);
+            }
 
             if (shaders_.hasUnpresented() || seekPending_) {
                 // Measured to the picture really being there.
@@ -193,8 +197,17 @@ private:
         if (transport_.paused != wasPaused) {
             if (transport_.paused) {
                 clock_.pause();
+                std::printf("[studio] paused at row %.2f\n", clock_.currentRow());
             } else {
                 clock_.play();
+                std::printf("[studio] playing from row %.2f\n", row);
+            }
+        }
+        if (key == TransportKey::LoopPhrase) {
+            if (transport_.looping) {
+                std::printf("[studio] looping rows %.0f to %.0f\n", transport_.loopStart, transport_.loopEnd);
+            } else {
+                std::printf("[studio] loop off\n");
             }
         }
         if (move.seek) seek(move.row, true);
@@ -221,6 +234,7 @@ private:
         double seconds = clock_.currentSeconds();
         const TransportMove back = loopMove(transport_, row, musicEnded());
         if (back.seek) {
+            std::printf("[studio] loop back to row %.2f\n", back.row);
             seek(back.row, false);
             row = seekRow_;
             seconds = clock_.currentSeconds();
@@ -278,6 +292,7 @@ private:
     bool seeked_ = false;
     double seekRow_ = 0.0;
     bool seekPending_ = false;
+    bool shownFirst_ = false;
     SteadyClock::time_point seekStart_;
 };
 

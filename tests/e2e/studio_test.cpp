@@ -1,0 +1,384 @@
+// The studio as an author uses it: the real program in a window on a fixture
+// production, driven with keys, judged by what the screen shows and what it
+// prints. Waits are bounded polls for a condition, never a timing assertion.
+#include "app/scene_table.h"
+#include "e2e_support.h"
+#include "sync/track_file.h"
+#include "sync/track_set_files.h"
+#include "sync/track_text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* const kStudio = QUILLMOTH_STUDIO_EXE;
+const char* const kWindow = "'^quillmoth studio$'";
+
+// Polls `done` every 100 ms for at most `seconds`: a bound against a hang.
+bool waitUntil(const std::function<bool()>& done, double seconds = 60.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The child has ended, without reaping it: runQuillmoth collects its status.
+bool ended(int pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Bounded: once the window has gone, a search would wait for it for ever.
+bool pressKey(const std::string& key) {
+    const std::string command = std::string("timeout 20 xdotool search --sync --name ") + kWindow +
+                                " windowfocus --sync key " + key + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+struct Colour {
+    int rgb[3] = {-1, -1, -1};
+    bool operator==(const Colour& o) const {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(rgb[c] - o.rgb[c]) > 2) return false;
+        return true;
+    }
+    bool operator!=(const Colour& o) const { return !(*this == o); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Colour& c) {
+    return out << "(" << c.rgb[0] << ", " << c.rgb[1] << ", " << c.rgb[2] << ")";
+}
+
+Colour centre() {
+    Colour c;
+    screenCentreColour(c.rgb);
+    return c;
+}
+
+Colour scene(int index) {
+    Colour c;
+    sceneColor(index, c.rgb);
+    return c;
+}
+
+Colour rgb(int r, int g, int b) {
+    Colour c;
+    c.rgb[0] = r;
+    c.rgb[1] = g;
+    c.rgb[2] = b;
+    return c;
+}
+
+// Waits for the screen's centre to show `want`; gives what it showed last.
+Colour waitForCentre(const Colour& want, double seconds = 60.0) {
+    Colour got;
+    waitUntil([&] { return (got = centre()) == want; }, seconds);
+    return got;
+}
+
+// A scene of one flat colour, as an author writes it.
+std::string flatScene(int r, int g, int b) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "#version 410 core\n"
+                  "uniform float uTime;\n"
+                  "uniform vec2 uRes;\n"
+                  "out vec4 fragColor;\n"
+                  "void main() {\n"
+                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + vec4(step(1.0e30, uTime + uRes.x));\n"
+                  "}\n",
+                  r, g, b);
+    return text;
+}
+
+// A fixture production whose choreography is written in the text form and
+// compiled as the build does.
+class StudioRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        writeFixtureRes(dir_.path(), 40.0);
+        ASSERT_EQ(std::system("xsetroot -solid black"), 0);
+    }
+
+    void writeTracks(const std::string& text) {
+        writeFile(path("res/rocket/demo.tracks"), text);
+        std::vector<NamedTrack> tracks;
+        std::vector<std::string> paths;
+        std::string error;
+        ASSERT_TRUE(parseTrackSet(text, "demo.tracks", tracks, error)) << error;
+        ASSERT_TRUE(trackSetFilePaths(tracks, path("res/rocket"), "sync", "demo.tracks", paths, error)) << error;
+        ASSERT_TRUE(writeTrackSetFiles(tracks, paths, error)) << error;
+    }
+
+    std::string path(const std::string& relative) const { return dir_.path() + "/" + relative; }
+    std::string output() const { return outputSoFar(dir_.path()); }
+    bool waitForOutput(const std::string& what, size_t times = 1, double seconds = 60.0) const {
+        return waitUntil([&] { return count(output(), what) >= times; }, seconds);
+    }
+
+    // Runs the studio with `arguments`; `whileRunning` drives it once its
+    // first picture is up, then Escape ends it.
+    RunResult run(std::vector<std::string> arguments, const std::function<void()>& whileRunning) {
+        RunOptions options;
+        options.program = kStudio;
+        options.arguments = std::move(arguments);
+        options.timeoutSeconds = 240.0;
+        options.waitFor = "[studio] first picture at row";
+        options.whileRunning = [&](int pid) {
+            whileRunning();
+            for (int attempt = 0; attempt < 10 && !ended(pid); ++attempt) {
+                pressKey("Escape");
+                pause(0.5);
+            }
+        };
+        return runQuillmoth(dir_.path(), options);
+    }
+
+private:
+    TempDir dir_;
+};
+
+TEST_F(StudioRun, StartsAtTheRowGivenWithTheSceneItsTrackSelects) {
+    writeTracks("track pingScene\n0 1 step\n256 5 step\n512 9 step\n");
+    Colour got;
+    const RunResult result = run({"--row", "256", "--overlay", "off"}, [&] { got = waitForCentre(scene(5)); });
+    EXPECT_EQ(got, scene(5));
+    EXPECT_NE(result.out.find("[studio] first picture at row 256.00\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, BarKeysMoveToTheSceneOfThatBar) {
+    writeTracks("track pingScene\n0 1 step\n32 2 step\n64 3 step\n");
+    Colour first, right, again, left, home;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        first = waitForCentre(scene(1));
+        ASSERT_TRUE(pressKey("Right"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row 32.00"));
+        right = waitForCentre(scene(2));
+        ASSERT_TRUE(pressKey("Right"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row 64.00"));
+        again = waitForCentre(scene(3));
+        ASSERT_TRUE(pressKey("Left"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row 32.00", 2));
+        left = waitForCentre(scene(2));
+        ASSERT_TRUE(pressKey("Home"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row 0.00"));
+        home = waitForCentre(scene(1));
+    });
+    EXPECT_EQ(first, scene(1));
+    EXPECT_EQ(right, scene(2));
+    EXPECT_EQ(again, scene(3));
+    EXPECT_EQ(left, scene(2));
+    EXPECT_EQ(home, scene(1));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, ASavedSceneChangesThePictureInTheSameProcessAndABrokenOneKeepsIt) {
+    writeTracks("track pingScene\n0 1 step\n");
+    const std::string file = path(sceneFragmentFile(1));
+    Colour start, edited, kept, fixed;
+    std::string brokenReport;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        start = waitForCentre(scene(1));
+        writeFile(file, flatScene(200, 100, 50));
+        edited = waitForCentre(rgb(200, 100, 50));
+
+        // Line 6 of the author's file names nothing declared.
+        std::string broken = flatScene(10, 20, 30);
+        broken.replace(broken.find("    fragColor"), 4, "    missingThing;\n");
+        writeFile(file, broken);
+        ASSERT_TRUE(waitForOutput("./" + sceneFragmentFile(1) + ":6:"));
+        ASSERT_TRUE(waitForOutput("did not build"));
+        pause(1.0);
+        kept = centre();
+        brokenReport = output();
+
+        writeFile(file, flatScene(20, 220, 120));
+        fixed = waitForCentre(rgb(20, 220, 120));
+    });
+    EXPECT_EQ(start, scene(1));
+    EXPECT_EQ(edited, rgb(200, 100, 50));
+    EXPECT_EQ(kept, rgb(200, 100, 50)) << "the last good picture stays";
+    EXPECT_EQ(fixed, rgb(20, 220, 120));
+    EXPECT_NE(brokenReport.find("./" + sceneFragmentFile(1) + ":6:"), std::string::npos) << brokenReport;
+    EXPECT_NE(brokenReport.find("[studio] ./" + sceneFragmentFile(1) +
+                                " did not build; the last good program keeps drawing\n"),
+              std::string::npos)
+        << brokenReport;
+    EXPECT_GE(count(result.out, "[studio] reloaded ./" + sceneFragmentFile(1) + " (RayMarch): save to picture "), 2u)
+        << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, AnEditedTrackValueChangesThePictureAndTheCompiledFile) {
+    writeTracks("track pingScene\n0 1 step\n");
+    Colour start, edited, kept;
+    std::string errorOutput;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        start = waitForCentre(scene(1));
+        writeFile(path("res/rocket/demo.tracks"), "track pingScene\n0 2 step\n");
+        edited = waitForCentre(scene(2));
+        writeFile(path("res/rocket/demo.tracks"), "track pingScene\n0 3 sideways\n");
+        waitForOutput("[studio] res/rocket/demo.tracks:2: ");
+        pause(1.0);
+        kept = centre();
+        errorOutput = output();
+    });
+    EXPECT_EQ(start, scene(1));
+    EXPECT_EQ(edited, scene(2));
+    EXPECT_EQ(kept, scene(2)) << "a parse error keeps the keys";
+    EXPECT_NE(errorOutput.find("[studio] res/rocket/demo.tracks:2: "), std::string::npos) << errorOutput;
+    std::vector<SyncKey> keys;
+    std::string error;
+    ASSERT_TRUE(loadTrackFile(path("res/rocket/sync_pingScene.track"), keys, error)) << error;
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].value, 2.0f) << "the player sees the same show";
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, SpaceStopsMusicAndTimeTogether) {
+    writeTracks("track pingScene\n0 3 step\n");
+    // Scene 3's colour follows the time.
+    writeFile(path(sceneFragmentFile(3)),
+              "#version 410 core\n"
+              "uniform float uTime;\n"
+              "uniform vec2 uRes;\n"
+              "out vec4 fragColor;\n"
+              "void main() { fragColor = vec4(fract(uTime * 0.37), 0.25, 0.75, 1.0) + vec4(step(1.0e30, uRes.x)); }\n");
+    bool moving = false, movingAgain = false;
+    Colour stopped, stillStopped;
+    const RunResult result = run({"--overlay", "off"}, [&] {
+        const Colour first = centre();
+        moving = waitUntil([&] { return centre() != first; });
+        ASSERT_TRUE(pressKey("space"));
+        ASSERT_TRUE(waitForOutput("[studio] paused at row "));
+        pause(1.0);  // frames drawn before the pause are long gone
+        stopped = centre();
+        pause(1.5);
+        stillStopped = centre();
+        ASSERT_TRUE(pressKey("space"));
+        ASSERT_TRUE(waitForOutput("[studio] playing from row "));
+        movingAgain = waitUntil([&] { return centre() != stillStopped; });
+    });
+    EXPECT_TRUE(moving);
+    EXPECT_EQ(stopped, stillStopped);
+    EXPECT_TRUE(movingAgain);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, ALoopReturnsToItsStart) {
+    // Rows 32 to 48 show scene 2 and nothing else; after them comes scene 3.
+    writeTracks("track pingScene\n0 1 step\n32 2 step\n48 3 step\n");
+    std::vector<Colour> seen;
+    const RunResult result = run({"--loop", "32:48", "--overlay", "off"}, [&] {
+        ASSERT_TRUE(waitForOutput("[studio] loop back to row 32.00", 2));
+        for (int i = 0; i < 10; ++i) {
+            seen.push_back(centre());
+            pause(0.2);
+        }
+    });
+    EXPECT_NE(result.out.find("[studio] first picture at row 32.00\n"), std::string::npos) << result.out;
+    for (const Colour& c : seen) EXPECT_EQ(c, scene(2));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
+    writeTracks("track pingScene\n0 4 step\n");
+    // The window's corner where the overlay sits, and its size, from X.
+    const auto corner = [] {
+        Colour c;
+        FILE* pipe = popen(
+            "eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
+            "xwd -root -silent | convert xwd:- -crop 1x1+$((X + 30))+$((Y + 14)) -depth 8 rgb:- 2>/dev/null",
+            "r");
+        unsigned char pixel[3];
+        if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
+            for (int i = 0; i < 3; ++i) c.rgb[i] = pixel[i];
+        if (pipe) pclose(pipe);
+        return c;
+    };
+    Colour withOverlay, without, afterResize;
+    const RunResult result = run({"--paused", "--size", "800x600"}, [&] {
+        waitForCentre(scene(4));
+        withOverlay = corner();
+        ASSERT_TRUE(pressKey("F1"));
+        waitUntil([&] { return corner() == scene(4); });
+        without = corner();
+        // Smaller, and centred again by hand: the centre must still be the scene.
+        ASSERT_EQ(std::system("xdotool search --name '^quillmoth studio$' windowsize --sync 400 300 windowmove --sync 760 390"), 0);
+        afterResize = waitForCentre(scene(4));
+    });
+    EXPECT_NE(withOverlay, scene(4)) << "the overlay covers the corner";
+    EXPECT_EQ(without, scene(4));
+    EXPECT_EQ(afterResize, scene(4));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// --check: no window, no X server.
+class StudioCheck : public ::testing::Test {
+protected:
+    RunResult check(const std::string& dir, std::map<std::string, std::string> environment = {}) {
+        RunOptions options;
+        options.program = kStudio;
+        options.arguments = {"--check"};
+        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.environment = std::move(environment);
+        options.timeoutSeconds = 120.0;
+        return runQuillmoth(dir, options);
+    }
+};
+
+TEST_F(StudioCheck, ACleanProductionGives0) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    const RunResult result = check(dir.path());
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("[studio] check: 32 of 32 programs built\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Include aware error parsing"), std::string::npos);
+}
+
+TEST_F(StudioCheck, ABrokenProgramGives1WithTheAuthorsFileAndLineWhateverTheVendor) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    writeFile(dir.path() + "/res/shader/lib/util.glsl", "float helper() {\n    return 1.0;\n}\nfloat bad = nothing;\n");
+    writeFile(dir.path() + "/" + sceneFragmentFile(7),
+              "#version 410 core\n#include \"lib/util.glsl\"\nout vec4 fragColor;\nvoid main() { fragColor = vec4(helper()); }\n");
+    // Mesa's log form, once under its own name and once posing as another
+    // vendor whose rule the player would apply.
+    for (const char* vendor : {"", "NVIDIA Corporation"}) {
+        std::map<std::string, std::string> environment;
+        if (*vendor) environment["force_gl_vendor"] = vendor;
+        const RunResult result = check(dir.path(), environment);
+        EXPECT_EQ(result.exitStatus, 1) << vendor << result.out << result.err;
+        EXPECT_NE(result.out.find("./res/shader/lib/util.glsl:4:"), std::string::npos) << vendor << result.out;
+        EXPECT_NE(result.out.find("[studio] check: ./" + sceneFragmentFile(7) + " (" + kSceneTable[7].name +
+                                  ") did not build\n"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("[studio] check: 31 of 32 programs built\n"), std::string::npos) << result.out;
+    }
+}
+
+}  // namespace
