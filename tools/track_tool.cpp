@@ -1,8 +1,8 @@
 // Reads, writes and evaluates track files, and compiles the readable text
 // form of tracks into them. The format itself lives in the sync library.
 #include "sync/regular_file.h"
-#include "sync/sync_device.h"
 #include "sync/track_file.h"
+#include "sync/track_set_files.h"
 #include "sync/track_text.h"
 
 #include <cerrno>
@@ -10,11 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,59 +70,20 @@ int build(const std::string& inPath, const std::string& outPath) {
     return 0;
 }
 
-// The file of a track under the out folder, named as the player names it
-// under the base path <prefix>; empty with `what` set when the name can't
-// make a file of its own there.
-std::string trackFileUnder(const std::string& prefix, const std::string& name, std::string& what) {
-    const std::string escapedPrefix = escapePath(prefix);
-    const std::string relative = trackFilePath(escapedPrefix, name);
-    if (relative != escapedPrefix + "_" + escapePath(name) + ".track") {
-        what = "track name '" + name + "' is too long for a track file name";
-        return std::string();
-    }
-    for (const fs::path& element : fs::path(relative)) {
-        if (element == "..") {
-            what = "track name '" + name + "' would leave the out folder";
-            return std::string();
-        }
-    }
-    return relative;
-}
-
 int buildAll(const std::string& inPath, const std::string& outDir, const std::string& prefix) {
     std::string text;
     std::vector<NamedTrack> tracks;
+    std::vector<std::string> outputs;
     std::string error;
     if (!readWholeFile(inPath, text)) {
         return 1;
     }
-    if (!parseTrackSet(text, inPath, tracks, error)) {
+    // Every name is checked before any file is written.
+    if (!parseTrackSet(text, inPath, tracks, error) ||
+        !trackSetFilePaths(tracks, outDir, prefix, inPath, outputs, error) ||
+        !writeTrackSetFiles(tracks, outputs, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
-    }
-    // Every name is checked before any file is written.
-    std::vector<fs::path> outputs;
-    for (const NamedTrack& track : tracks) {
-        std::string what;
-        const std::string relative = trackFileUnder(prefix, track.name, what);
-        if (relative.empty()) {
-            std::fprintf(stderr, "%s:%zu: %s\n", inPath.c_str(), track.line, what.c_str());
-            return 1;
-        }
-        outputs.push_back(fs::path(outDir) / relative);
-    }
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        std::error_code ec;
-        fs::create_directories(outputs[i].parent_path(), ec);
-        if (ec) {
-            std::fprintf(stderr, "%s: cannot create folder: %s\n", outputs[i].parent_path().string().c_str(),
-                         ec.message().c_str());
-            return 1;
-        }
-        if (!writeTrackFile(outputs[i].string(), tracks[i].keys, error)) {
-            std::fprintf(stderr, "%s: %s\n", outputs[i].string().c_str(), error.c_str());
-            return 1;
-        }
     }
     return 0;
 }
