@@ -134,6 +134,11 @@ TEST_F(StudioShaderReloader, ASavedIncludeRebuildsEveryReaderOnScreenFirst) {
     printed([&] { reloader_.rebuild({}, 1); });
     EXPECT_NE(a_->programId, aBefore);
     EXPECT_EQ(reloader_.look(), 0);
+    // Only a program on screen has a picture to time.
+    const std::string timing = printed([&] { reloader_.framePresented(); });
+    EXPECT_THAT(timing, HasSubstr("[studio] reloaded ./res/shader/b.glsl (B): save to picture "));
+    EXPECT_THAT(timing, HasSubstr("[studio] reloaded ./res/shader/a.glsl (A): rebuilt "));
+    EXPECT_THAT(timing, HasSubstr(" ms, not on screen\n"));
 }
 
 TEST_F(StudioShaderReloader, ABrokenSaveKeepsTheOldProgramAndItsReportUntilFixed) {

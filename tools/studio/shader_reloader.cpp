@@ -65,17 +65,17 @@ int ShaderReloader::look() {
 
 void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int others) {
     for (Entry& entry : entries_) {
-        if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end()) rebuildEntry(entry);
+        if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end()) rebuildEntry(entry, true);
     }
     for (Entry& entry : entries_) {
         if (others <= 0) break;
         if (!entry.changed) continue;
-        rebuildEntry(entry);
+        rebuildEntry(entry, false);
         --others;
     }
 }
 
-void ShaderReloader::rebuildEntry(Entry& entry) {
+void ShaderReloader::rebuildEntry(Entry& entry, bool onScreen) {
     entry.changed = false;
     ShaderProgram& old = *entry.slot;
     const int64_t start = steadyNs();
@@ -104,7 +104,7 @@ void ShaderReloader::rebuildEntry(Entry& entry) {
         lastErrorSlot_ = nullptr;
     }
     const double waitMs = entry.savedNs > 0 ? milliseconds(entry.noticedNs - entry.savedNs) : -1.0;
-    unpresented_.push_back({entry.fragmentPath, old.name, waitMs, milliseconds(built - start), built});
+    unpresented_.push_back({entry.fragmentPath, old.name, waitMs, milliseconds(built - start), built, onScreen});
     entry.savedNs = 0;
 }
 
@@ -112,7 +112,10 @@ void ShaderReloader::framePresented() {
     const int64_t now = steadyNs();
     for (const Rebuilt& r : unpresented_) {
         const double frameMs = milliseconds(now - r.installedNs);
-        if (r.waitMs >= 0.0) {
+        if (!r.onScreen) {
+            std::printf("[studio] reloaded %s (%s): rebuilt %.1f ms, not on screen\n", r.fragmentPath.c_str(),
+                        r.name.c_str(), r.rebuildMs);
+        } else if (r.waitMs >= 0.0) {
             std::printf("[studio] reloaded %s (%s): save to picture %.1f ms = noticed %.1f + rebuilt %.1f + first frame %.1f\n",
                         r.fragmentPath.c_str(), r.name.c_str(), r.waitMs + r.rebuildMs + frameMs, r.waitMs,
                         r.rebuildMs, frameMs);

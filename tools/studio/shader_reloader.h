@@ -29,7 +29,8 @@ public:
     void rebuild(const std::vector<const ShaderProgram*>& first, int others);
 
     // Call after a frame is on screen: prints how long each program rebuilt
-    // since the previous call took from the save to that frame.
+    // since the previous call took, for those on screen from the save to
+    // that frame.
     void framePresented();
     bool hasUnpresented() const { return !unpresented_.empty(); }
 
@@ -53,9 +54,10 @@ private:
         double waitMs;     // save to notice; < 0 when the save time is unknown
         double rebuildMs;  // the build
         int64_t installedNs;
+        bool onScreen;     // drawn by the next frame
     };
 
-    void rebuildEntry(Entry& entry);
+    void rebuildEntry(Entry& entry, bool onScreen);
     static std::vector<FileStamp> filesOf(const ShaderProgram& program, const Entry& entry);
 
     std::vector<Entry> entries_;
