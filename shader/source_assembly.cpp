@@ -130,8 +130,8 @@ public:
                 out.append(line.data(), line.size());
                 out.push_back('\n');
             }
-            // Lines and markers are each far smaller than the limit, so out
-            // never grows much past it before this stops the assembly.
+            // A line is at most one file, itself within the limit, so out
+            // never grows past twice the limit before this stops it.
             if (out.size() > kMaxAssembledSourceBytes) {
                 printSizeLimit(stack_.empty() ? path : stack_.back().path);
                 return false;
