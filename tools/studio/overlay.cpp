@@ -45,11 +45,19 @@ namespace {
 
 const char* sceneName(int index) { return index >= 0 && index < kSceneCount ? kSceneTable[index].name : "?"; }
 
+// Three to a line, so that a small window still shows the rest.
 void uniformTable(const char* heading, const ShaderProgram* program, double row) {
     if (!program || program->rocketUniforms.empty()) return;
-    ImGui::TextDisabled("%s", heading);
+    ImGui::TextDisabled("%-9s", heading);
+    int column = 0;
     for (const UniformReading& reading : readTrackUniforms(program->rocketUniforms, row)) {
-        ImGui::Text("  %-20s %9.4f", reading.name.c_str(), reading.value);
+        if (column == 3) {
+            ImGui::TextDisabled("%-9s", "");
+            column = 0;
+        }
+        ImGui::SameLine();
+        ImGui::Text("%-12s %8.3f ", reading.name.c_str(), reading.value);
+        ++column;
     }
 }
 
@@ -82,7 +90,7 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::SameLine();
         ImGui::Text("   loop %.0f-%.0f", in.transport.loopStart, in.transport.loopEnd);
     }
-    ImGui::Text("ping %2d %-22s pong %2d %s", in.pingIndex, sceneName(in.pingIndex), in.pongIndex,
+    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.pingIndex), in.pongIndex,
                 sceneName(in.pongIndex));
 
     ImGui::Separator();
@@ -91,18 +99,23 @@ void Overlay::draw(const OverlayInput& in) {
     uniformTable("composite", in.composite, in.row);
 
     ImGui::Separator();
+    ImGui::TextDisabled("GPU ms   ");
     if (in.timers) {
         for (const Demo::LabelledTimer& t : *in.timers) {
             const float ms = t.timer.samples().empty() ? 0.0f : t.timer.samples().back();
-            ImGui::Text("%-10s %7.2f ms GPU", t.label, ms);
+            ImGui::SameLine();
+            ImGui::Text("%s %.2f ", t.label, ms);
         }
     }
-    ImGui::Text("%-10s %7.2f ms CPU", "frame", in.cpuFrameMs);
+    ImGui::TextDisabled("CPU ms   ");
+    ImGui::SameLine();
+    ImGui::Text("frame %.2f", in.cpuFrameMs);
     char label[48];
-    std::snprintf(label, sizeof label, "GPU %.2f ms", gpu_.latest());
-    ImGui::PlotLines("##gpu", gpu_.values(), gpu_.count(), gpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(260, 40));
-    std::snprintf(label, sizeof label, "CPU %.2f ms", cpu_.latest());
-    ImGui::PlotLines("##cpu", cpu_.values(), cpu_.count(), cpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(260, 40));
+    std::snprintf(label, sizeof label, "GPU %.1f ms", gpu_.latest());
+    ImGui::PlotLines("##gpu", gpu_.values(), gpu_.count(), gpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(220, 36));
+    ImGui::SameLine();
+    std::snprintf(label, sizeof label, "CPU %.1f ms", cpu_.latest());
+    ImGui::PlotLines("##cpu", cpu_.values(), cpu_.count(), cpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(220, 36));
 
     if ((in.shaderError && !in.shaderError->empty()) || (in.trackError && !in.trackError->empty())) {
         ImGui::Separator();
