@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string report = compileReport(log, source, vendor);
     if (report.empty() || report.back() != '\n') std::abort();
+    // The studio's reading of every known form, on the same input.
+    const std::string everyForm = compileReportEveryForm(log, source);
+    if (everyForm.empty() || everyForm.back() != '\n') std::abort();
 
     // Line numbers in range or not trace or are refused without reading
     // past the source.
