@@ -12,6 +12,9 @@ int64_t steadyNs() {
         .count();
 }
 
+// A stamp no file has, so the next look sees a change.
+constexpr int64_t kUnseen = -3;
+
 double milliseconds(int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1.0e6; }
 
 bool hasPath(const std::vector<FileStamp>& files, const std::string& path) {
@@ -78,10 +81,18 @@ void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int
 void ShaderReloader::rebuildEntry(Entry& entry, bool onScreen) {
     entry.changed = false;
     ShaderProgram& old = *entry.slot;
+    // The files as they are before the build reads them: one that changes
+    // while it is read (an editor still writing) is read again next time.
+    std::unordered_map<std::string, FileStamp> before;
+    for (const FileStamp& file : entry.files) before.emplace(file.path, stampFile(file.path));
     const int64_t start = steadyNs();
     ShaderProgram fresh(old.name, old.syncDevice, entry.vertexPath, entry.fragmentPath);
     const int64_t built = steadyNs();
     std::vector<FileStamp> files = filesOf(fresh, entry);
+    for (FileStamp& file : files) {
+        const auto found = before.find(file.path);
+        if (found != before.end() && !sameStamp(found->second, file)) file.modifiedNs = kUnseen;
+    }
 
     if (fresh.programId == 0) {
         // Keep watching what the old build read as well: the fix may be in

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr uint64_t kMaxTextBytes = 64u << 20;
+// A stamp no file has, so the next look sees a change.
+constexpr int64_t kUnseen = -3;
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -43,6 +45,8 @@ bool TrackReloader::look() {
     if (!sameStamp(text, text_)) {
         text_ = text;
         replaced = reloadText();
+        // Still being written while read: read it again at the next look.
+        if (!sameStamp(stampFile(textPath_), text)) text_.modifiedNs = kUnseen;
     }
     for (size_t i = 0; i < trackFiles_.size(); ++i) {
         const FileStamp now = stampFile(trackFiles_[i].path);
