@@ -164,6 +164,17 @@ TEST_F(Capture, TwoRunsGiveTheSameFramesAndTwoJoinedSegmentsEqualOneRun) {
     EXPECT_EQ(both.samples, single.samples);
 }
 
+TEST_F(Capture, PastTheMusicsEndTheAudioIsSilenceForTheWholeSpan) {
+    // The music lasts 2 s = 60 frames; frames 50 to 69 reach 10 frames past it.
+    const RunResult run = capture({"--out", "out/tail.mkv", "--size", "32x18", "--fps", "30", "--frames", "50:70"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const capture_test::DecodedMedia media = decode("out/tail.mkv");
+    EXPECT_EQ(media.frames.size(), 20u);
+    ASSERT_TRUE(media.hasAudio);
+    ASSERT_EQ(static_cast<int64_t>(media.samples.size()) / media.channels, 20 * kRate / kFps);
+    for (int16_t sample : media.samples) ASSERT_EQ(sample, 0);
+}
+
 TEST_F(Capture, APatternWritesOnePngPerFrameNamedByItsIndex) {
     const RunResult run = capture({"--out", "out/frames/%04d.png", "--size", "32x18", "--frames", "5:8"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -211,7 +222,8 @@ TEST_F(Capture, AnInterruptedCaptureLeavesNoFileUnderItsName) {
     RunOptions options;
     options.program = QUILLMOTH_CAPTURE_EXE;
     // Far more frames than the run will get to before the signal.
-    options.arguments = {"--out", "out/long.mkv", "--size", "32x18", "--frames", "0:10000000", "--no-audio"};
+    // Far past the music's end, too: the silence there must cost no memory.
+    options.arguments = {"--out", "out/long.mkv", "--size", "32x18", "--frames", "0:1000000000"};
     options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.waitFor = "render_quad_frag.glsl loaded";
     options.whileRunning = [](int pid) { kill(pid, SIGINT); };

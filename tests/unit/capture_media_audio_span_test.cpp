@@ -58,8 +58,19 @@ TEST(CaptureAudioSpan, SilencePastTheMusicsEnd) {
     EXPECT_EQ(span.channels, 2);
     EXPECT_EQ(span.firstSample, 7);
     EXPECT_EQ(span.frameCount(), 6);
-    EXPECT_EQ(span.samples, (std::vector<int16_t>{8, -8, 9, -9, 10, -10, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(span.samples, (std::vector<int16_t>{8, -8, 9, -9, 10, -10}));
+    EXPECT_EQ(span.silenceAfter, 3);
 
     const capture::AudioSpan beyond = capture::audioSpanFrom(music, capture::SampleRange{20, 22});
-    EXPECT_EQ(beyond.samples, (std::vector<int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(beyond.samples, (std::vector<int16_t>{}));
+    EXPECT_EQ(beyond.frameCount(), 2);
+
+    // Days of silence past the end are a count, not memory.
+    const capture::AudioSpan days = capture::audioSpanFrom(music, capture::SampleRange{5, 8LL * 86400 * 3});
+    EXPECT_EQ(days.samples.size(), 10u);
+    EXPECT_EQ(days.frameCount(), 8LL * 86400 * 3 - 5);
+
+    const capture::AudioSpan before = capture::audioSpanFrom(music, capture::SampleRange{-2, 1});
+    EXPECT_EQ(before.samples, (std::vector<int16_t>{0, 0, 0, 0, 1, -1}));
+    EXPECT_EQ(before.silenceAfter, 0);
 }

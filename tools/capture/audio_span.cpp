@@ -32,9 +32,11 @@ AudioSpan audioSpanFrom(const synth::WavAudio& music, SampleRange range) {
     if (music.channels <= 0 || range.end <= range.first) return span;
     const int64_t channels = music.channels;
     const int64_t available = static_cast<int64_t>(music.samples.size()) / channels;
-    span.samples.assign(static_cast<size_t>((range.end - range.first) * channels), 0);
+    const int64_t storedEnd = std::max(range.first, std::min(range.end, available));
+    span.samples.assign(static_cast<size_t>((storedEnd - range.first) * channels), 0);
+    span.silenceAfter = range.end - storedEnd;
     const int64_t from = std::max<int64_t>(range.first, 0);
-    const int64_t to = std::min(range.end, available);
+    const int64_t to = storedEnd;
     if (to > from)
         std::copy(music.samples.begin() + from * channels, music.samples.begin() + to * channels,
                   span.samples.begin() + (from - range.first) * channels);

@@ -8,6 +8,7 @@
 #include "tools/capture/audio_span.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_run.h"
+#include "tools/capture/media_writer.h"
 #include "tools/capture/output_kind.h"
 #include "tools/capture/readback.h"
 #include "tools/capture/segment_join.h"
@@ -190,6 +191,7 @@ int capture_(const capture::CaptureOptions& options) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    capture::quietLibav();  // the encoders' statistics would break the progress line
     capture::CaptureOptions options;
     std::string error;
     if (!capture::parseCaptureOptions(argc, argv, options, error)) {

@@ -234,7 +234,16 @@ bool AudioTrack::encodeFrame(int64_t count, std::string& error) {
         return false;
     }
     frame_->nb_samples = static_cast<int>(count);
-    const uint8_t* input = reinterpret_cast<const uint8_t*>(span_->samples.data() + fed_ * span_->channels);
+    const int64_t channels = span_->channels;
+    const int16_t* samples = span_->samples.data() + fed_ * channels;
+    if (fed_ + count > span_->storedFrames()) {
+        // Into the silence after the music: what's stored, then zeros.
+        silence_.assign(static_cast<size_t>(count * channels), 0);
+        const int64_t stored = std::max<int64_t>(0, span_->storedFrames() - fed_);
+        std::copy(samples, samples + stored * channels, silence_.begin());
+        samples = silence_.data();
+    }
+    const uint8_t* input = reinterpret_cast<const uint8_t*>(samples);
     result = swr_convert(convert_, frame_->data, static_cast<int>(count), &input, static_cast<int>(count));
     if (result != count) {
         error = "sample conversion failed";

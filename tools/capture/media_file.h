@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 extern "C" {
 struct AVFormatContext;
@@ -93,6 +94,7 @@ private:
     AVPacket* packet_ = nullptr;
     int64_t frameSize_ = 1024;
     int64_t fed_ = 0;       // samples of the span given to the encoder
+    std::vector<int16_t> silence_;  // one encoder frame, where the span runs past the music
     int64_t ptsShift_ = 0;  // added to packet times; see open()
     bool mp4_ = false;
 };
