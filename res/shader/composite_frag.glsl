@@ -86,11 +86,13 @@ void main() {
     vec2 swirlField = curlFlow(p * 1.7, uTime * 0.5) * (0.6 + 2.5 * motion);
     vec2 flow = clampLength(mix(carried, swirlField, 1.0 - pow(0.92, steps)), 4.0);
 
-    // Trails: the previous composite, moved along the flow, kept where it is brighter.
-    float keep = pow(clamp(0.55 + 0.4 * rFeedback, 1e-4, 0.96), steps) * warm;  // pow(0, 0) is undefined
+    // Trails: the previous composite, moved along the flow, kept where it is brighter. What
+    // is left of a trail after this frame: `keep` per sixtieth of a second (never 0: pow(0, 0)
+    // is undefined), so a paused frame (no step) holds still instead of fading or growing.
+    float keep = 0.85 * clamp(0.55 + 0.4 * rFeedback, 1e-4, 0.96);
+    float fade = pow(keep, steps) * warm;
     vec3 history = sanitizeState(texture(uColorFeedback, uv - flow * min(steps, 4.0) / texSize), STATE_LIMIT).rgb;
-    vec3 trail = history * keep;
-    vec3 col = max(cur, mix(cur, trail, 0.85));
+    vec3 col = max(cur, mix(cur, history, fade));
 
     col += rFlash * vec3(1.0, 0.97, 0.9);
     col = clamp(col, 0.0, STATE_LIMIT);
