@@ -322,6 +322,8 @@ TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
     Colour withOverlay, without, afterResize;
     const RunResult result = run({"--paused", "--size", "800x600"}, [&] {
         waitForCentre(scene(4));
+        // The GUI sizes a window on its first frame and shows it from the next.
+        waitUntil([&] { return corner() != scene(4); });
         withOverlay = corner();
         ASSERT_TRUE(pressKey("F1"));
         waitUntil([&] { return corner() == scene(4); });
