@@ -9,6 +9,7 @@
 #include "gpu/render_target.h"
 #include "music/clock_smoothing.h"
 #include "tools/capture/capture_run.h"
+#include "tools/capture/media_writer.h"
 #include "tools/capture/output_kind.h"
 #include "tools/capture/readback.h"
 
@@ -39,6 +40,8 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    capture::quietLibav();
     int width = 1280, height = 720, fps = 60, rounds = 3;
     long long first = 1590, frames = 120;  // row 512 at 60 fps: the main section's first scene
     std::string out = "/tmp/quillmoth_capture_bench.mp4";
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
         job.plan.width = width;
         job.plan.height = height;
 
-        std::vector<double> renderTimes, captureTimes;
+        std::vector<double> renderTimes, captureTimes, ratios;
         for (int round = 0; round < rounds; ++round) {
             bool ok = false;
             const double render = secondsOf(
@@ -85,15 +88,16 @@ int main(int argc, char** argv) {
             }
             renderTimes.push_back(render);
             captureTimes.push_back(captured);
+            ratios.push_back(captured / render);
             std::printf("round %d: render only %.2f s (%.2f fps), capture %.2f s (%.2f fps), ratio %.3f\n", round + 1,
                         render, frames / render, captured, frames / captured, captured / render);
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%lld frames at %dx%d to %s, median of %d rounds: render %.2f s, capture %.2f s, ratio %.3f; "
-                    "peak RSS %.0f MB\n",
+        std::printf("%lld frames at %dx%d to %s, median of %d rounds: render %.2f s, capture %.2f s; "
+                    "capture / render: median %.3f, lowest %.3f; peak RSS %.0f MB\n",
                     frames, width, height, out.c_str(), rounds, median(renderTimes), median(captureTimes),
-                    median(captureTimes) / median(renderTimes), usage.ru_maxrss / 1024.0);
+                    median(ratios), *std::min_element(ratios.begin(), ratios.end()), usage.ru_maxrss / 1024.0);
     }
     closeOffscreenContext(context);
     return 0;
