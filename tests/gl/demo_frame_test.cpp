@@ -207,7 +207,9 @@ TEST_F(DemoFrame, TheFrameDrawsAtTheMusicClocksRowAndTimeAndTheWindowsSize) {
     EXPECT_EQ(input.seconds, clock.position());
     EXPECT_GT(input.row, 0.0);
     EXPECT_LE(input.row, input.seconds * clock.rowsPerSecond() + 1e-9);
-    EXPECT_GT(input.row, previous.row);
+    // The mixer's position may not have moved between the last two frames
+    // (its thread runs when it runs); it never goes back.
+    EXPECT_GE(input.row, previous.row);
     EXPECT_DOUBLE_EQ(input.timeStep, input.seconds - previous.seconds);
     EXPECT_EQ(input.width, 320);
     EXPECT_EQ(input.height, 200);
