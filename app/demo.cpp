@@ -22,8 +22,6 @@ const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR
                                         GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
 
 // Uniform names are made once so that no frame builds a string.
-const std::string kTime = "uTime";
-const std::string kResolution = "uRes";
 const std::string kQuad = "uQuad";
 const std::string kTimeStep = "uTimeStep";
 
@@ -105,8 +103,6 @@ bool Demo::build(int targetWidth, int targetHeight) {
     pong_.emplace(targetWidth, targetHeight, sceneList, 0, 0);
     compositeA_.emplace(targetWidth, targetHeight, compositeList, 0, 0);
     compositeB_.emplace(targetWidth, targetHeight, compositeList, 0, 0);
-    targetWidth_ = targetWidth;
-    targetHeight_ = targetHeight;
     // The first frame reads feedback and presents a target nothing has drawn
     // into yet: start them black rather than with undefined memory.
     clearFeedback();
@@ -115,19 +111,12 @@ bool Demo::build(int targetWidth, int targetHeight) {
 
 void Demo::resizeTargets(int width, int height) {
     for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->resize(width, height);
-    targetWidth_ = width;
-    targetHeight_ = height;
     // The old contents, feedback included, don't survive: start black.
     clearFeedback();
 }
 
 void Demo::clearFeedback() {
     for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->clear();
-}
-
-void Demo::setTimeAndResolution(ShaderProgram& program, float time, int width, int height) {
-    program.setFloat(kTime, time);
-    program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
 }
 
 void Demo::frame(Window& window, bool sizeChanged) {
@@ -139,12 +128,11 @@ void Demo::frame(Window& window, bool sizeChanged) {
     FrameInput input;
     input.row = clock.currentRow();
     input.seconds = clock.currentSeconds();
-    input.timeStep = hadFrame_ ? std::max(0.0, input.seconds - previousSeconds_) : 0.0;
+    // Since the last frame drawn (the music starts at 0 before the first).
+    input.timeStep = std::max(0.0, input.seconds - lastInput_.seconds);
     input.width = window.width();
     input.height = window.height();
     input.framebuffer = 0;
-    previousSeconds_ = input.seconds;
-    hadFrame_ = true;
 
     render(input);
 
@@ -178,7 +166,7 @@ void Demo::render(const FrameInput& input) {
     compositeTimer.start();
     composite_->bind(row);
     writtenComposite().bind();
-    glViewport(0, 0, targetWidth_, targetHeight_);
+    glViewport(0, 0, targetWidth(), targetHeight());
     setTimeAndResolution(*composite_, time, input.width, input.height);
     // Productions whose composite has no time step keep working, without a
     // message every frame.

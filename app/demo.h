@@ -62,8 +62,8 @@ public:
     ShaderProgram& compositeProgram() { return *composite_; }
     ShaderProgram& presentProgram() { return *present_; }
     SyncDevice* syncDevice() { return syncDevice_.get(); }
-    int targetWidth() const { return targetWidth_; }
-    int targetHeight() const { return targetHeight_; }
+    int targetWidth() const { return ping_->width(); }
+    int targetHeight() const { return ping_->height(); }
     // The scenes the last render() chose.
     int lastPingIndex() const { return lastPingIndex_; }
     int lastPongIndex() const { return lastPongIndex_; }
@@ -71,8 +71,6 @@ public:
     const FrameInput& lastInput() const { return lastInput_; }
 
 private:
-    void setTimeAndResolution(ShaderProgram& program, float time, int width, int height);
-
     std::optional<FullscreenQuad> quad_;
     std::unique_ptr<SyncDevice> syncDevice_;
     std::vector<ShaderProgram> scenes_;
@@ -86,11 +84,7 @@ private:
     std::optional<RenderTarget> compositeA_;
     std::optional<RenderTarget> compositeB_;
     bool frameParity_ = false;
-    int targetWidth_ = 0;
-    int targetHeight_ = 0;
     int lastPingIndex_ = 0;
     int lastPongIndex_ = 0;
     FrameInput lastInput_;
-    double previousSeconds_ = 0.0;  // the player's last music time, for its frames' time step
-    bool hadFrame_ = false;
 };

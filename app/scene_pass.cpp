@@ -12,12 +12,16 @@ const std::string kTime = "uTime";
 const std::string kResolution = "uRes";
 }  // namespace
 
+void setTimeAndResolution(ShaderProgram& program, float time, int width, int height) {
+    program.setFloat(kTime, time);
+    program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
+}
+
 void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row,
                float time, int width, int height) {
     program.bind(row);
     target.bind();
     glViewport(0, 0, target.width(), target.height());
-    program.setFloat(kTime, time);
-    program.setVec2(kResolution, static_cast<float>(width), static_cast<float>(height));
+    setTimeAndResolution(program, time, width, height);
     quad.draw();
 }

@@ -8,20 +8,32 @@
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// The line of text that starts at `offset`, by the rules of splitSourceLines,
+// with `offset` moved to the next one; false past the last line.
+bool nextSourceLine(std::string_view text, size_t& offset, std::string_view& line) {
+    if (offset >= text.size()) return false;
+    const size_t end = text.find('\n', offset);
+    if (end == std::string_view::npos) {
+        line = text.substr(offset);
+        offset = text.size();
+        return true;
+    }
+    size_t lineEnd = end;
+    if (lineEnd > offset && text[lineEnd - 1] == '\r') --lineEnd;
+    line = text.substr(offset, lineEnd - offset);
+    offset = end + 1;
+    return true;
+}
+
+}  // namespace
+
 std::vector<std::string_view> splitSourceLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        size_t lineEnd = end;
-        if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
-        lines.push_back(text.substr(start, lineEnd - start));
-        start = end + 1;
-    }
+    size_t offset = 0;
+    std::string_view line;
+    while (nextSourceLine(text, offset, line)) lines.push_back(line);
     return lines;
 }
 
@@ -83,23 +95,6 @@ struct OpenFile {
     size_t next = 0;  // offset of the next line in text
 };
 
-// The next line of the file as splitSourceLines cuts it; false past the last.
-bool nextLine(OpenFile& file, std::string_view& line) {
-    std::string_view text = file.text;
-    if (file.next >= text.size()) return false;
-    size_t end = text.find('\n', file.next);
-    if (end == std::string_view::npos) {
-        line = text.substr(file.next);
-        file.next = text.size();
-        return true;
-    }
-    size_t lineEnd = end;
-    if (lineEnd > file.next && text[lineEnd - 1] == '\r') --lineEnd;
-    line = text.substr(file.next, lineEnd - file.next);
-    file.next = end + 1;
-    return true;
-}
-
 class Assembler {
 public:
     explicit Assembler(StageFileRecord record) : record_(record) {}
@@ -110,7 +105,7 @@ public:
         if (!open(path, out)) return false;
         while (!stack_.empty()) {
             std::string_view line;
-            if (!nextLine(stack_.back(), line)) {
+            if (!nextSourceLine(stack_.back().text, stack_.back().next, line)) {
                 appendMarker(stack_.back().path, out);
                 stack_.pop_back();
                 // The empty line that stands in for the include line.

@@ -18,14 +18,16 @@ const char* kindOf(mode_t mode) {
     return "not a file";
 }
 
-std::string reasonFor(mode_t mode) { return std::string("is ") + kindOf(mode) + ", not a regular file"; }
-
 }  // namespace
+
+std::string notRegularReason(mode_t mode) {
+    return S_ISREG(mode) ? std::string() : std::string("is ") + kindOf(mode) + ", not a regular file";
+}
 
 std::string notRegularReason(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::string();
-    return reasonFor(status.st_mode);
+    if (stat(path.c_str(), &status) != 0) return std::string();
+    return notRegularReason(status.st_mode);
 }
 
 OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes) {
@@ -53,7 +55,7 @@ OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes) {
     }
     if (!S_ISREG(status.st_mode)) {
         result.status = FileOpenStatus::NotRegular;
-        result.why = reasonFor(status.st_mode);
+        result.why = notRegularReason(status.st_mode);
         close(fd);
         return result;
     }

@@ -4,6 +4,8 @@
 // would never end; both are refused at once with a reason.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,6 +32,8 @@ OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes);
 // What a path names, as the reason for refusing it ("is a directory, not a
 // regular file"), or "" when it is a regular file or can't be examined.
 std::string notRegularReason(const std::string& path);
+// The same for a file type already known from stat's st_mode.
+std::string notRegularReason(mode_t mode);
 
 // The whole regular file as bytes, at most maxBytes of them (a file that grows
 // past the limit while read fails too). On failure `why` tells why, as above;

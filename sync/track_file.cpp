@@ -102,7 +102,7 @@ std::string sizeRefusal(uint64_t size) {
 std::string trackFileRefusal(const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) return std::string();
-    if (!S_ISREG(status.st_mode)) return notRegularReason(path);
+    if (!S_ISREG(status.st_mode)) return notRegularReason(status.st_mode);
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     return size > kMaxTrackFileBytes ? sizeRefusal(size) : std::string();
 }

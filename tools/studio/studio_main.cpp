@@ -243,14 +243,12 @@ private:
         input.row = row;
         input.seconds = seconds;
         // Stopped time stops the feedback's decay too; a jump starts it afresh.
-        input.timeStep = seeked_ || !hadFrame_ ? 0.0 : std::max(0.0, seconds - previousSeconds_);
+        input.timeStep = seeked_ ? 0.0 : std::max(0.0, seconds - demo_.lastInput().seconds);
         input.width = window_.width();
         input.height = window_.height();
         input.framebuffer = 0;
         input.presentCurrent = true;
         demo_.render(input);
-        previousSeconds_ = seconds;
-        hadFrame_ = true;
         seeked_ = false;
         row_ = row;
         seconds_ = seconds;
@@ -287,8 +285,6 @@ private:
     double songRows_ = 0.0;
     double row_ = 0.0;
     double seconds_ = 0.0;
-    double previousSeconds_ = 0.0;
-    bool hadFrame_ = false;
     bool seeked_ = false;
     double seekRow_ = 0.0;
     bool seekPending_ = false;
