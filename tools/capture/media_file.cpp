@@ -147,6 +147,24 @@ AudioTrack::~AudioTrack() {
     av_packet_free(&packet_);
 }
 
+AVStream* openEncoderStream(OutputFile& file, AVCodecContext* codec, const AVCodec* encoder, const char* what,
+                            std::string& error) {
+    if (file.globalHeader()) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int result = avcodec_open2(codec, encoder, nullptr);
+    if (result < 0) {
+        error = std::string("cannot open the ") + what + " encoder: " + avErrorText(result);
+        return nullptr;
+    }
+    AVStream* stream = avformat_new_stream(file.format(), nullptr);
+    if (!stream) {
+        error = std::string("cannot add the ") + what + " stream";
+        return nullptr;
+    }
+    stream->time_base = codec->time_base;
+    avcodec_parameters_from_context(stream->codecpar, codec);
+    return stream;
+}
+
 bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, std::string& error) {
     if (span.sampleRate <= 0 || span.channels < 1 || span.channels > 8) {
         error = "music has an unusable sample rate or channel count";
@@ -164,20 +182,9 @@ bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, 
     codec_->sample_fmt = mp4_ ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     if (mp4_) codec_->bit_rate = 96000 * span.channels;
     codec_->time_base = AVRational{1, span.sampleRate};
-    if (file.globalHeader()) codec_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(codec_, codec, nullptr);
-    if (result < 0) {
-        error = "cannot open the audio encoder: " + avErrorText(result);
-        return false;
-    }
-    stream_ = avformat_new_stream(file.format(), nullptr);
-    if (!stream_) {
-        error = "cannot add an audio stream";
-        return false;
-    }
-    stream_->time_base = codec_->time_base;
-    avcodec_parameters_from_context(stream_->codecpar, codec_);
-    result = swr_alloc_set_opts2(&convert_, &codec_->ch_layout, codec_->sample_fmt, span.sampleRate, &codec_->ch_layout,
+    stream_ = openEncoderStream(file, codec_, codec, "audio", error);
+    if (!stream_) return false;
+    int result = swr_alloc_set_opts2(&convert_, &codec_->ch_layout, codec_->sample_fmt, span.sampleRate, &codec_->ch_layout,
                                  AV_SAMPLE_FMT_S16, span.sampleRate, 0, nullptr);
     if (result < 0 || (result = swr_init(convert_)) < 0) {
         error = "cannot set up the sample conversion: " + avErrorText(result);

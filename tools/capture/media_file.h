@@ -12,6 +12,7 @@
 
 extern "C" {
 struct AVFormatContext;
+struct AVCodec;
 struct AVCodecContext;
 struct AVStream;
 struct AVFrame;
@@ -60,6 +61,12 @@ private:
     std::string tempPath_;
     bool headerWritten_ = false;
 };
+
+// Opens an encoder whose context is set up and adds its stream to `file`,
+// with the encoder's time base and parameters; null with `error` ("audio" or
+// "video" naming which) on failure. Before the file's header is written.
+AVStream* openEncoderStream(OutputFile& file, AVCodecContext* codec, const AVCodec* encoder, const char* what,
+                            std::string& error);
 
 // Encodes one AudioSpan into a new stream of an OutputFile, in pieces, so
 // audio and video packets interleave as they are made.

@@ -93,20 +93,9 @@ bool MediaWriter::State::openVideo(const std::string& path, std::string& error) 
         codec->pix_fmt = AV_PIX_FMT_BGR0;
         codec->level = 3;
     }
-    if (file.globalHeader()) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(codec, encoder, nullptr);
-    if (result < 0) {
-        error = "cannot open the video encoder: " + avErrorText(result);
-        return false;
-    }
-    stream = avformat_new_stream(file.format(), nullptr);
-    if (!stream) {
-        error = "cannot add a video stream";
-        return false;
-    }
-    stream->time_base = codec->time_base;
+    stream = openEncoderStream(file, codec, encoder, "video", error);
+    if (!stream) return false;
     stream->avg_frame_rate = stream->r_frame_rate = codec->framerate;
-    avcodec_parameters_from_context(stream->codecpar, codec);
 
     convert = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height,
                              codec->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
@@ -121,7 +110,7 @@ bool MediaWriter::State::openVideo(const std::string& path, std::string& error) 
     frame->format = codec->pix_fmt;
     frame->width = settings.width;
     frame->height = settings.height;
-    result = av_frame_get_buffer(frame, 0);
+    int result = av_frame_get_buffer(frame, 0);
     if (result < 0) {
         error = "cannot allocate a video frame: " + avErrorText(result);
         return false;
