@@ -127,7 +127,7 @@ TEST(CaptureFrames, TheMusicsLengthInFramesRoundsUpButNotForNoise) {
     EXPECT_EQ(capture::framesForDuration(2.0, 30), 60);
     EXPECT_EQ(capture::framesForDuration(2.01, 30), 61);
     EXPECT_EQ(capture::framesForDuration(5985216.0 / 44100.0, 60), 8144);  // the demo: 135.72 s
-    EXPECT_EQ(capture::framesForDuration(1.0 / 3.0 * 3.0, 3), 3);
+    EXPECT_EQ(capture::framesForDuration(0.1 * 3, 10), 3);  // 3.0000000000000004 frames: noise, not a frame
     EXPECT_EQ(capture::framesForDuration(0.0, 60), 0);
     EXPECT_EQ(capture::framesForDuration(std::nan(""), 60), 0);
 }
