@@ -196,11 +196,13 @@ TEST_F(DemoFrame, TheFrameDrawsAtTheMusicClocksRowAndTimeAndTheWindowsSize) {
     // The music plays on the dummy driver in real time; frames go on until
     // its position has moved (bounded, so a stopped clock fails instead of hanging).
     MusicClock& clock = MusicClock::instance();
-    FrameInput previous = demo.lastInput();
-    for (int i = 0; i < 20000 && clock.position() < 0.05; ++i) {
+    // At least one frame after `previous`, even when the clock has moved by then.
+    FrameInput previous;
+    int frames = 0;
+    do {
         previous = demo.lastInput();
         demo.frame(window, false);
-    }
+    } while (++frames < 20000 && clock.position() < 0.05);
     const FrameInput& input = demo.lastInput();
     ASSERT_GE(clock.position(), 0.05) << "the music clock never moved";
     // The time is the clock's last reading; the row was read just before it.
