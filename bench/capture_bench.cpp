@@ -3,15 +3,15 @@
 // alternated in one run so that both see the same machine. Run from a
 // production's root:
 //   quillmoth_capture_bench [--size 1280x720] [--first 1590] [--frames 120] [--rounds 3] [--out /tmp/x.mp4]
-#include "app/demo.h"
-#include "app/offscreen_context.h"
-#include "app/scene_table.h"
+#include "capture/capture_run.h"
+#include "capture/media_writer.h"
+#include "capture/output_kind.h"
+#include "capture/readback.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "gpu/render_target.h"
 #include "music/clock_smoothing.h"
-#include "tools/capture/capture_run.h"
-#include "tools/capture/media_writer.h"
-#include "tools/capture/output_kind.h"
-#include "tools/capture/readback.h"
+#include "platform/offscreen_context.h"
 
 #include <sys/resource.h>
 

@@ -1,17 +1,17 @@
 // quillmoth_capture: renders the production in ./res to a video file (or a
 // PNG per frame), frame-exact and with its music, on any machine: frame n
 // shows the time n / fps, whatever the rendering costs.
-#include "app/demo.h"
-#include "app/offscreen_context.h"
-#include "app/scene_table.h"
+#include "capture/audio_span.h"
+#include "capture/capture_options.h"
+#include "capture/capture_run.h"
+#include "capture/media_writer.h"
+#include "capture/output_kind.h"
+#include "capture/readback.h"
+#include "capture/segment_join.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
-#include "tools/capture/audio_span.h"
-#include "tools/capture/capture_options.h"
-#include "tools/capture/capture_run.h"
-#include "tools/capture/media_writer.h"
-#include "tools/capture/output_kind.h"
-#include "tools/capture/readback.h"
-#include "tools/capture/segment_join.h"
+#include "platform/offscreen_context.h"
 #include "tools/synth/wav_file.h"
 
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "tools/capture/capture_run.h"
+#include "capture/capture_run.h"
 
-#include "app/demo.h"
+#include "capture/capture_options.h"
+#include "capture/frame_queue.h"
+#include "capture/readback.h"
+#include "demo/demo.h"
 #include "gpu/render_target.h"
-#include "tools/capture/capture_options.h"
-#include "tools/capture/frame_queue.h"
-#include "tools/capture/readback.h"
 
 namespace capture {
 

@@ -2,8 +2,8 @@
 // graph into an off-screen output, read back and queued for encoding.
 #pragma once
 
+#include "capture/media_writer.h"
 #include "gl/gl.h"
-#include "tools/capture/media_writer.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/capture/frame_queue.h"
+#include "capture/frame_queue.h"
 
 #include <cstring>
 

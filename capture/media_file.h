@@ -3,8 +3,8 @@
 // Internal to quillmoth_media; callers use media_writer.h and segment_join.h.
 #pragma once
 
-#include "tools/capture/audio_span.h"
-#include "tools/capture/output_kind.h"
+#include "capture/audio_span.h"
+#include "capture/output_kind.h"
 
 #include <cstdint>
 #include <string>

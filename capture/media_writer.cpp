@@ -1,6 +1,6 @@
-#include "tools/capture/media_writer.h"
+#include "capture/media_writer.h"
 
-#include "tools/capture/media_file.h"
+#include "capture/media_file.h"
 #include "tools/png_writer.h"
 
 extern "C" {

@@ -3,8 +3,8 @@
 // succeeds.
 #pragma once
 
-#include "tools/capture/audio_span.h"
-#include "tools/capture/output_kind.h"
+#include "capture/audio_span.h"
+#include "capture/output_kind.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/capture/output_kind.h"
+#include "capture/output_kind.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "tools/capture/readback.h"
+#include "capture/readback.h"
 
 namespace capture {
 

@@ -1,8 +1,8 @@
-#include "tools/capture/segment_join.h"
+#include "capture/segment_join.h"
 
-#include "tools/capture/audio_span.h"
-#include "tools/capture/media_file.h"
-#include "tools/capture/output_kind.h"
+#include "capture/audio_span.h"
+#include "capture/media_file.h"
+#include "capture/output_kind.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,12 +1,12 @@
-#include "app/demo.h"
+#include "demo/demo.h"
 
-#include "app/debug_gui.h"
-#include "app/scene_pass.h"
-#include "app/scene_table.h"
-#include "app/sync_base_path.h"
-#include "app/window.h"
+#include "demo/scene_pass.h"
+#include "demo/scene_table.h"
+#include "demo/sync_base_path.h"
 #include "gl/gl.h"
 #include "music/music_clock.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The demo: its objects, set up once, and the per-frame pass graph.
 #pragma once
 
-#include "app/frame_input.h"
+#include "demo/frame_input.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"

@@ -1,4 +1,4 @@
-#include "app/scene_pass.h"
+#include "demo/scene_pass.h"
 
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"

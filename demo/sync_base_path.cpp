@@ -1,4 +1,4 @@
-#include "app/sync_base_path.h"
+#include "demo/sync_base_path.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/debug_gui.h"
+#include "platform/debug_gui.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>

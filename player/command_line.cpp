@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "player/command_line.h"
 
 const char* const kUnexpectedArgumentMessage =
     "Unexpected CLI argument, only '1', '2' is supported for selecting second or third connected display \n";

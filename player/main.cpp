@@ -1,9 +1,9 @@
 // quillmoth: opens the window, sets up the demo and runs it until the music
 // ends or the viewer closes it.
-#include "app/command_line.h"
-#include "app/debug_gui.h"
-#include "app/demo.h"
-#include "app/window.h"
+#include "demo/demo.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
+#include "player/command_line.h"
 
 #include <SDL.h>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/studio/file_stamp.h"
+#include "studio/file_stamp.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "tools/studio/overlay.h"
+#include "studio/overlay.h"
 
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "sync/sync_track.h"
 
 #include <imgui.h>

@@ -3,8 +3,8 @@
 // the CPU frame time with a short history, and the last reload error.
 #pragma once
 
-#include "app/demo.h"
-#include "tools/studio/transport.h"
+#include "demo/demo.h"
+#include "studio/transport.h"
 
 #include <string>
 #include <unordered_map>

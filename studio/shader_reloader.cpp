@@ -1,4 +1,4 @@
-#include "tools/studio/shader_reloader.h"
+#include "studio/shader_reloader.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,18 +3,18 @@
 // shaders and tracks reload when saved; an overlay shows where the music is
 // and what the frame costs. Run from a production's root. With --check it
 // only builds every program, without a window, for a production's CI.
-#include "app/debug_gui.h"
-#include "app/demo.h"
-#include "app/offscreen_context.h"
-#include "app/scene_table.h"
-#include "app/window.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "gl/gl.h"
 #include "music/music_clock.h"
-#include "tools/studio/overlay.h"
-#include "tools/studio/shader_reloader.h"
-#include "tools/studio/studio_options.h"
-#include "tools/studio/track_reloader.h"
-#include "tools/studio/transport.h"
+#include "platform/debug_gui.h"
+#include "platform/offscreen_context.h"
+#include "platform/window.h"
+#include "studio/overlay.h"
+#include "studio/shader_reloader.h"
+#include "studio/studio_options.h"
+#include "studio/track_reloader.h"
+#include "studio/transport.h"
 
 #include <SDL.h>
 #include <imgui.h>

@@ -1,4 +1,4 @@
-#include "tools/studio/studio_options.h"
+#include "studio/studio_options.h"
 
 #include <charconv>
 #include <cmath>

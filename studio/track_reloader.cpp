@@ -1,4 +1,4 @@
-#include "tools/studio/track_reloader.h"
+#include "studio/track_reloader.h"
 
 #include "sync/regular_file.h"
 #include "sync/track_file.h"

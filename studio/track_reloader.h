@@ -5,8 +5,8 @@
 // changed on its own is read again too. A parse error keeps the old keys.
 #pragma once
 
+#include "studio/file_stamp.h"
 #include "sync/sync_device.h"
-#include "tools/studio/file_stamp.h"
 
 #include <string>
 #include <vector>

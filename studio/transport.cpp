@@ -1,4 +1,4 @@
-#include "tools/studio/transport.h"
+#include "studio/transport.h"
 
 #include "music/clock_smoothing.h"
 

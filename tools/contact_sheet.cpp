@@ -2,13 +2,13 @@
 // and optionally measures each scene's GPU cost. Run from the repository root:
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
 //                           [--timing] [--sync res/rocket/sync]
-#include "app/offscreen_context.h"
-#include "app/scene_pass.h"
-#include "app/scene_table.h"
+#include "demo/scene_pass.h"
+#include "demo/scene_table.h"
 #include "gl/gl.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"
 #include "music/clock_smoothing.h"
+#include "platform/offscreen_context.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 

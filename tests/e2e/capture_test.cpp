@@ -1,7 +1,7 @@
 // The capture as a user runs it: the real quillmoth_capture in a fixture
 // production, with no display, its output decoded and checked frame by frame
 // and sample by sample.
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "e2e_support.h"
 #include "music/clock_smoothing.h"
 #include "tools/synth/wav_file.h"

@@ -1,5 +1,5 @@
 // The whole demo, run as a user runs it, against a small fixture res/ tree.
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "e2e_support.h"
 
 #include <gtest/gtest.h>

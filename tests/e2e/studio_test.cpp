@@ -1,7 +1,7 @@
 // The studio as an author uses it: the real program in a window on a fixture
 // production, driven with keys, judged by what the screen shows and what it
 // prints. Waits are bounded polls for a condition, never a timing assertion.
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "e2e_support.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"

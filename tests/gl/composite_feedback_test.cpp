@@ -1,8 +1,8 @@
 // The shipped composite's trails fade per second, not per frame: a white
 // picture that turns black leaves a trail that shrinks by the same factor over
 // the same time at 30 and at 60 frames per second, and none at 1.
-#include "app/demo.h"
-#include "app/scene_table.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "gl_fixture.h"
 #include "music/clock_smoothing.h"
 #include "support/fixture_res.h"

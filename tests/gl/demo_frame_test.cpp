@@ -1,10 +1,10 @@
 // The demo's frame against the fixture res/ tree, in the test's own context:
 // the pass graph's bindings, its allocations and its GL errors.
-#include "app/debug_gui.h"
-#include "app/demo.h"
-#include "app/window.h"
+#include "demo/demo.h"
 #include "gl_fixture.h"
 #include "music/music_clock.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
 #include "support/alloc_counter.h"
 #include "support/fixture_res.h"
 

@@ -1,7 +1,7 @@
 // The pass graph driven through its frame input alone: time, rows, sizes and
 // the output framebuffer are the test's, with no music and no wall clock.
-#include "app/demo.h"
-#include "app/scene_table.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "gl_fixture.h"
 #include "support/fixture_res.h"
 

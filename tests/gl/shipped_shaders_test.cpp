@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 #include "support/temp_dir.h"
 
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 

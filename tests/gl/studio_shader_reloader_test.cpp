@@ -5,8 +5,8 @@
 #include "support/temp_dir.h"
 
 #include "shader/shader_program.h"
-#include "tools/studio/file_stamp.h"
-#include "tools/studio/shader_reloader.h"
+#include "studio/file_stamp.h"
+#include "studio/shader_reloader.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
-#include "app/debug_gui.h"
-#include "app/window.h"
 #include "gl_fixture.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 #include <imgui.h>

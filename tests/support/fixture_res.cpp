@@ -1,6 +1,6 @@
 #include "support/fixture_res.h"
 
-#include "app/scene_table.h"
+#include "demo/scene_table.h"
 #include "sync/track_file.h"
 #include "tools/synth/wav_file.h"
 

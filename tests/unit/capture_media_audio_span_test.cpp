@@ -1,4 +1,4 @@
-#include "tools/capture/audio_span.h"
+#include "capture/audio_span.h"
 
 #include "tools/synth/wav_file.h"
 

@@ -1,6 +1,6 @@
-#include "tools/capture/audio_span.h"
-#include "tools/capture/media_writer.h"
-#include "tools/capture/segment_join.h"
+#include "capture/audio_span.h"
+#include "capture/media_writer.h"
+#include "capture/segment_join.h"
 #include "tools/synth/wav_file.h"
 
 #include "support/temp_dir.h"

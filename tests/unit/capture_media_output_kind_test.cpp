@@ -1,5 +1,5 @@
-#include "tools/capture/media_writer.h"
-#include "tools/capture/output_kind.h"
+#include "capture/media_writer.h"
+#include "capture/output_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tools/capture/audio_span.h"
-#include "tools/capture/media_writer.h"
+#include "capture/audio_span.h"
+#include "capture/media_writer.h"
 #include "tools/png_writer.h"
 #include "tools/synth/wav_file.h"
 

@@ -2,8 +2,8 @@
 // uniform that exists, the scene tracks pick whole scenes on bar lines and
 // change them out of sight, every scene gets shown, and the music ends on
 // the thanks card in black.
-#include "app/demo.h"
-#include "app/scene_table.h"
+#include "demo/demo.h"
+#include "demo/scene_table.h"
 #include "support/temp_dir.h"
 #include "sync/sync_track.h"
 #include "sync/track_text.h"

@@ -1,5 +1,5 @@
 // Which video driver a program that renders without a window asks SDL for.
-#include "app/offscreen_context.h"
+#include "platform/offscreen_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which scene a scene track's value selects.
-#include "app/demo.h"
+#include "demo/demo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The studio's command line.
-#include "tools/studio/studio_options.h"
+#include "studio/studio_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The overlay's words and numbers, without drawing them.
+#include "studio/overlay.h"
 #include "sync/sync_track.h"
-#include "tools/studio/overlay.h"
 
 #include <gtest/gtest.h>
 

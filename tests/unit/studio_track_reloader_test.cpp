@@ -1,10 +1,10 @@
 // The studio's track reload against real files: the text form edited, a
 // compiled file replaced on its own, and broken text.
+#include "studio/file_stamp.h"
+#include "studio/track_reloader.h"
 #include "support/temp_dir.h"
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
-#include "tools/studio/file_stamp.h"
-#include "tools/studio/track_reloader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The studio's transport as row arithmetic: bar jumps, the loop, pause, and
 // seeks that land on their row.
 #include "music/clock_smoothing.h"
-#include "tools/studio/transport.h"
+#include "studio/transport.h"
 
 #include <gtest/gtest.h>
 

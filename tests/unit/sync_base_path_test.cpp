@@ -1,4 +1,4 @@
-#include "app/sync_base_path.h"
+#include "demo/sync_base_path.h"
 #include "support/temp_dir.h"
 #include "sync/sync_device.h"
 
