@@ -3,12 +3,10 @@
 #include <cmath>
 #include <limits>
 
-double SyncTrack::valueAt(double row) const {
-    const int32_t count = keyCount();
-    if (count == 0) {
+double valueAtRow(const SyncKey* k, int32_t count, double row) {
+    if (count <= 0) {
         return 0.0;
     }
-    const SyncKey* k = keys.data();
 
     // Rows that have no int32 floor would make the conversion undefined:
     // NaN and rows below the int32 range sit before the first key, rows above

@@ -13,6 +13,14 @@ struct SyncKey {
     int32_t interpolation;  // a KeyInterpolation, or any other number as read from the file
 };
 
+// The value at a fractional row of keys in ascending row order; 0 without
+// keys. The one evaluation: tracks, the editor's curves and the tools use it.
+// Allocates nothing.
+double valueAtRow(const SyncKey* keys, int32_t count, double row);
+inline double valueAtRow(const std::vector<SyncKey>& keys, double row) {
+    return valueAtRow(keys.data(), static_cast<int32_t>(keys.size()), row);
+}
+
 struct SyncTrack {
     std::string name;
     std::vector<SyncKey> keys;  // ascending rows, in file order
@@ -21,5 +29,5 @@ struct SyncTrack {
 
     // The track's value at a fractional row; 0 for a track without keys.
     // Allocates nothing.
-    double valueAt(double row) const;
+    double valueAt(double row) const { return valueAtRow(keys, row); }
 };
