@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -105,4 +107,29 @@ FileOpenStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::
     std::fclose(opened.file);
     if (status != FileOpenStatus::Ok) text.clear();
     return status;
+}
+
+bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error) {
+    const std::string temp = path + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = (std::fclose(file) == 0) && ok;
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(temp, path, ec);
+        if (ec) {
+            error = "cannot rename " + temp + ": " + ec.message();
+            ok = false;
+        }
+    } else {
+        error = "cannot write " + temp;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+    }
+    return ok;
 }

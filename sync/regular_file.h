@@ -39,3 +39,8 @@ std::string notRegularReason(mode_t mode);
 // past the limit while read fails too). On failure `why` tells why, as above;
 // "read error" when reading fails after the open.
 FileOpenStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& why);
+
+// Replaces a file's contents whole: written to "<path>.tmp", then renamed over
+// the path, so a reader sees the old file or the new one, never half of it.
+// False, leaving no temporary file, with `error` saying what failed.
+bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error);

@@ -195,26 +195,5 @@ bool writeTrackFile(const std::string& path, const std::vector<SyncKey>& keys, s
         }
     }
     const std::vector<unsigned char> bytes = encodeTrackFile(keys);
-    const std::string temp = path + ".tmp";
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = (std::fclose(file) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) {
-            error = "cannot rename " + temp + ": " + ec.message();
-            ok = false;
-        }
-    } else {
-        error = "cannot write " + temp;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
-    }
-    return ok;
+    return replaceFileContents(path, bytes.data(), bytes.size(), error);
 }
