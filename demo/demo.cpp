@@ -89,8 +89,8 @@ bool Demo::build(int targetWidth, int targetHeight) {
     composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "");
     present_.emplace(kPresentProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kPresentProgram), "");
 
-    pingTrack_ = syncDevice_->findOrLoadTrack("pingScene");
-    pongTrack_ = syncDevice_->findOrLoadTrack("pongScene");
+    pingTrack_ = syncDevice_->findOrLoadTrack(kPingSceneTrack);
+    pongTrack_ = syncDevice_->findOrLoadTrack(kPongSceneTrack);
 
     for (const char* label : {"ScenePing", "ScenePong", "Composite", "Quad"}) {
         timers_.push_back({label, PassTimer(kTimerSamples)});

@@ -22,6 +22,10 @@ inline std::string fragmentPath(const SceneEntry& entry) { return std::string(kS
 inline constexpr AttachmentSpec kSceneColourAttachment = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
                                                           GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
 
+// The tracks whose values choose the two scenes of a frame.
+inline constexpr const char* kPingSceneTrack = "pingScene";
+inline constexpr const char* kPongSceneTrack = "pongScene";
+
 // The music's tempo, which turns seconds into rows.
 inline constexpr double kBeatsPerMinute = 145.0;
 inline constexpr int kRowsPerBeat = 8;
