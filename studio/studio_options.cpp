@@ -11,10 +11,13 @@ const char* const kStudioUsage =
     "  --loop A:B       loop rows A to B\n"
     "  --paused         start with music and time stopped\n"
     "  --overlay on|off show the overlay at start (default on; F1 toggles)\n"
+    "  --editor on|off  show the track editor at start (default on; Tab toggles)\n"
     "  --check          build every program without a window; exit 0 when all build, 1 otherwise\n"
     "  --help           this text\n"
     "keys: Space pause/resume, Left/Right one bar, PageUp/PageDown eight bars, Home row 0,\n"
-    "      L loop the current four bars, F1 overlay, Escape quit\n";
+    "      L loop the current four bars, F1 overlay, Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
+"editor: Up/Down lane, Enter/Insert key at the playhead, = type its value, I interpolation,\n"
+"      Delete remove, Ctrl+C/Ctrl+V copy/paste at the playhead, Ctrl+F filter lanes\n";
 
 namespace {
 
@@ -55,7 +58,8 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
     StudioOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        const bool takesValue = word == "--size" || word == "--row" || word == "--loop" || word == "--overlay";
+        const bool takesValue = word == "--size" || word == "--row" || word == "--loop" || word == "--overlay" ||
+                               word == "--editor";
         if (takesValue && i + 1 >= argc) return refuse(options, std::string(word) + " needs a value");
         const std::string_view value = takesValue ? std::string_view(argv[++i]) : std::string_view();
         if (word == "--help" || word == "-h") {
@@ -79,6 +83,10 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
             if (value != "on" && value != "off")
                 return refuse(options, "--overlay wants on or off, not '" + std::string(value) + "'");
             options.overlay = value == "on";
+        } else if (word == "--editor") {
+            if (value != "on" && value != "off")
+                return refuse(options, "--editor wants on or off, not '" + std::string(value) + "'");
+            options.editor = value == "on";
         } else {
             return refuse(options, "unknown option '" + std::string(word) + "'");
         }

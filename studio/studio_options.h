@@ -16,6 +16,7 @@ struct StudioOptions {
     double loopStart = 0.0;
     double loopEnd = 0.0;
     bool overlay = true;
+    bool editor = true;      // the track editor's panel
     bool paused = false;     // start with music and time stopped
 };
 

@@ -22,6 +22,7 @@ TEST(StudioOptions, DefaultsAreAWindowedPlayingRunWithTheOverlay) {
     EXPECT_TRUE(o.overlay);
     EXPECT_FALSE(o.check);
     EXPECT_FALSE(o.paused);
+    EXPECT_TRUE(o.editor);
 }
 
 TEST(StudioOptions, EveryOptionIsRead) {
@@ -39,6 +40,8 @@ TEST(StudioOptions, EveryOptionIsRead) {
     EXPECT_TRUE(o.paused);
     EXPECT_TRUE(o.check);
     EXPECT_TRUE(read({"--overlay", "on"}).overlay);
+    EXPECT_FALSE(read({"--editor", "off"}).editor);
+    EXPECT_TRUE(read({"--editor", "off", "--editor", "on"}).editor);
     EXPECT_TRUE(read({"--help"}).help);
 }
 
@@ -58,6 +61,8 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
         {{"--loop", "5:5"}, "--loop wants rows A:B with 0 <= A < B, not '5:5'"},
         {{"--loop", "5"}, "--loop wants rows A:B with 0 <= A < B, not '5'"},
         {{"--overlay", "maybe"}, "--overlay wants on or off, not 'maybe'"},
+        {{"--editor", "yes"}, "--editor wants on or off, not 'yes'"},
+        {{"--editor"}, "--editor needs a value"},
         {{"--row"}, "--row needs a value"},
         {{"1"}, "unknown option '1'"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
