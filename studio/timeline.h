@@ -1,0 +1,47 @@
+// The track editor's time axis: rows to pixels and back, zoom, following the
+// playhead, the grid and the ruler's labels. Pure arithmetic.
+#pragma once
+
+#include "demo/scene_table.h"
+#include "studio/transport.h"
+
+#include <string>
+
+// The closest zoom: a few rows fill a wide panel.
+inline constexpr double kMaxPixelsPerRow = 64.0;
+
+struct Timeline {
+    double leftRow = 0.0;       // the row at the lanes' left edge
+    double pixelsPerRow = 1.0;
+    double width = 1.0;         // the lanes' width in pixels
+
+    double xOf(double row) const { return (row - leftRow) * pixelsPerRow; }
+    double rowAt(double x) const { return leftRow + x / pixelsPerRow; }
+    double rightRow() const { return rowAt(width); }
+};
+
+// The zoom that shows a whole song of `songRows` in `width` pixels.
+double wholeSongPixelsPerRow(double width, double songRows);
+
+// Keeps the view within the song and the zoom between the whole song and
+// kMaxPixelsPerRow.
+Timeline clampTimeline(Timeline t, double songRows);
+
+// Zoomed by `factor` (>1 closer) around `anchorRow`, which stays where it is
+// on screen.
+Timeline zoomAround(Timeline t, double anchorRow, double factor, double songRows);
+
+// While playing: when the playhead leaves the view (or nears its right
+// edge), the view pages so that it stands a tenth in from the left.
+Timeline followPlayhead(Timeline t, double row, double songRows);
+
+// The spacing in rows of the finest grid lines worth drawing at a zoom: a
+// row, a beat, a bar, or a power of two of bars, at least `minPixels` apart.
+int gridRows(double pixelsPerRow, double minPixels);
+
+// The ruler's label of a row: "bar.beat" (1-based) on a beat, the row number
+// otherwise.
+std::string rulerLabel(int row);
+
+// The row a time position snaps to: the nearest multiple of `unitRows`.
+int snapRow(double row, int unitRows);

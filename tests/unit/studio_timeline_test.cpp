@@ -1,0 +1,121 @@
+// The track editor's time axis and waveform strip: pure arithmetic.
+#include "studio/timeline.h"
+#include "studio/waveform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kSong = 2624.0;
+
+TEST(EditorTimeline, RowsAndPixelsMapBothWays) {
+    Timeline t;
+    t.leftRow = 100.0;
+    t.pixelsPerRow = 4.0;
+    t.width = 800.0;
+    EXPECT_EQ(t.xOf(100.0), 0.0);
+    EXPECT_EQ(t.xOf(150.0), 200.0);
+    EXPECT_EQ(t.rowAt(200.0), 150.0);
+    EXPECT_EQ(t.rightRow(), 300.0);
+}
+
+TEST(EditorTimeline, ZoomRunsFromTheWholeSongToAFewRowsAndStaysInTheSong) {
+    Timeline t;
+    t.width = 1000.0;
+    t.pixelsPerRow = 1e-9;
+    t = clampTimeline(t, kSong);
+    EXPECT_DOUBLE_EQ(t.pixelsPerRow, 1000.0 / kSong) << "zoomed out no further than the whole song";
+    EXPECT_EQ(t.leftRow, 0.0);
+
+    t.pixelsPerRow = 1e9;
+    t.leftRow = 1e9;
+    t = clampTimeline(t, kSong);
+    EXPECT_EQ(t.pixelsPerRow, kMaxPixelsPerRow);
+    EXPECT_DOUBLE_EQ(t.rightRow(), kSong) << "scrolled no further than the song's end";
+
+    t.leftRow = -50.0;
+    EXPECT_EQ(clampTimeline(t, kSong).leftRow, 0.0);
+}
+
+TEST(EditorTimeline, ZoomKeepsTheAnchorRowWhereItIsOnScreen) {
+    Timeline t;
+    t.width = 1000.0;
+    t.pixelsPerRow = 2.0;
+    t.leftRow = 500.0;
+    const double anchor = 600.0;  // 200 px in
+    const Timeline closer = zoomAround(t, anchor, 4.0, kSong);
+    EXPECT_DOUBLE_EQ(closer.pixelsPerRow, 8.0);
+    EXPECT_DOUBLE_EQ(closer.xOf(anchor), 200.0);
+    const Timeline back = zoomAround(closer, anchor, 0.25, kSong);
+    EXPECT_DOUBLE_EQ(back.leftRow, 500.0);
+}
+
+TEST(EditorTimeline, ThePlayheadIsFollowedByPages) {
+    Timeline t;
+    t.width = 1000.0;
+    t.pixelsPerRow = 10.0;  // 100 rows in view
+    t.leftRow = 200.0;
+    EXPECT_EQ(followPlayhead(t, 250.0, kSong).leftRow, 200.0) << "in view: the view stays";
+    EXPECT_EQ(followPlayhead(t, 296.0, kSong).leftRow, 286.0) << "near the right edge: a page on";
+    EXPECT_EQ(followPlayhead(t, 120.0, kSong).leftRow, 110.0) << "before the view: back to it";
+    EXPECT_EQ(followPlayhead(t, 2620.0, kSong).leftRow, kSong - 100.0) << "never past the song's end";
+}
+
+TEST(EditorTimeline, GridLinesThinOutAsTheViewZoomsOut) {
+    struct Case {
+        double pixelsPerRow;
+        int rows;
+    } cases[] = {{64.0, 1}, {6.0, 1}, {5.9, 2}, {1.0, 8}, {0.75, 8}, {0.2, 32}, {0.1, 64}, {0.01, 1024}};
+    for (const Case& c : cases) EXPECT_EQ(gridRows(c.pixelsPerRow, 6.0), c.rows) << c.pixelsPerRow;
+}
+
+TEST(EditorTimeline, RulerLabelsSayBarAndBeatOnBeatsAndTheRowElsewhere) {
+    struct Case {
+        int row;
+        const char* label;
+    } cases[] = {{0, "1.1"}, {8, "1.2"}, {24, "1.4"}, {32, "2.1"}, {520, "17.2"}, {3, "3"}, {517, "517"}};
+    for (const Case& c : cases) EXPECT_EQ(rulerLabel(c.row), c.label) << c.row;
+}
+
+TEST(EditorTimeline, SnapGoesToTheNearestUnit) {
+    struct Case {
+        double row;
+        int unit;
+        int snapped;
+    } cases[] = {{3.4, 1, 3}, {3.6, 1, 4}, {-2.6, 1, -3}, {11.0, 8, 8}, {12.5, 8, 16}, {47.0, 32, 32},
+                 {49.0, 32, 64}, {5.0, 0, 5}, {NAN, 8, 0}, {1e300, 1, 2147483646}};
+    for (const Case& c : cases) EXPECT_EQ(snapRow(c.row, c.unit), c.snapped) << c.row << " by " << c.unit;
+}
+
+TEST(EditorWaveform, BlocksKeepTheLowestAndHighestOfTheMixedChannels) {
+    // Stereo: left a ramp, right its negative, except one spike on the left.
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 256; ++i) {
+        const int16_t left = static_cast<int16_t>(i == 70 ? 32000 : i * 100);
+        samples.push_back(left);
+        samples.push_back(static_cast<int16_t>(i == 70 ? 32000 : 0));
+    }
+    const WaveformPeaks peaks = waveformPeaks(samples.data(), 256, 2, 1000, 64);
+    ASSERT_EQ(peaks.low.size(), 4u);
+    EXPECT_FLOAT_EQ(peaks.low[0], 0.0f);
+    EXPECT_FLOAT_EQ(peaks.high[0], 63 * 100 / 2 / 32768.0f);
+    EXPECT_FLOAT_EQ(peaks.high[1], 32000 / 32768.0f) << "the spike in block 1 survives the mix";
+    EXPECT_DOUBLE_EQ(peaks.seconds(), 0.256);
+
+    // A column covering blocks 1 and 2; a narrow one inside block 3; past the end.
+    const ColumnPeak wide = peakBetween(peaks, 0.064, 0.128 + 0.064);
+    EXPECT_FALSE(wide.empty);
+    EXPECT_FLOAT_EQ(wide.high, 32000 / 32768.0f);
+    EXPECT_FLOAT_EQ(wide.low, 64 * 100 / 2 / 32768.0f);
+    const ColumnPeak narrow = peakBetween(peaks, 0.200, 0.2001);
+    EXPECT_FALSE(narrow.empty);
+    EXPECT_FLOAT_EQ(narrow.high, 255 * 100 / 2 / 32768.0f);
+    EXPECT_FALSE(peakBetween(peaks, 0.192, 0.192).empty) << "a column narrower than a block still shows it";
+    EXPECT_TRUE(peakBetween(peaks, 0.3, 0.4).empty);
+    EXPECT_TRUE(peakBetween(WaveformPeaks(), 0.0, 1.0).empty);
+}
+
+}  // namespace
