@@ -173,14 +173,19 @@ bool parseTrackValue(const std::string& text, float& value) {
     return true;
 }
 
+std::string formatTrackKey(const SyncKey& key) {
+    std::string out = std::to_string(key.row);
+    out += ' ';
+    out += formatTrackValue(key.value);
+    out += ' ';
+    out += formatInterpolation(key.interpolation);
+    return out;
+}
+
 std::string formatTrackText(const std::vector<SyncKey>& keys) {
     std::string out;
     for (const SyncKey& key : keys) {
-        out += std::to_string(key.row);
-        out += ' ';
-        out += formatTrackValue(key.value);
-        out += ' ';
-        out += formatInterpolation(key.interpolation);
+        out += formatTrackKey(key);
         out += '\n';
     }
     return out;
@@ -238,7 +243,7 @@ bool parseTrackSet(const std::string& text, const std::string& fileName, std::ve
                        std::to_string(firstLine[fields[1]]) + ")";
             } else {
                 firstLine[fields[1]] = lineNumber;
-                parsed.push_back(NamedTrack{fields[1], {}, lineNumber});
+                parsed.push_back(NamedTrack{fields[1], {}, lineNumber, {}});
                 return true;
             }
         } else if (parsed.empty()) {
@@ -247,6 +252,7 @@ bool parseTrackSet(const std::string& text, const std::string& fileName, std::ve
             SyncKey key{};
             if (parseKeyLine(fields, key, what) && checkOrder(parsed.back().keys, key, what)) {
                 parsed.back().keys.push_back(key);
+                parsed.back().keyLines.push_back(lineNumber);
                 return true;
             }
         }

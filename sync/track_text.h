@@ -22,6 +22,7 @@ struct NamedTrack {
     std::string name;
     std::vector<SyncKey> keys;
     size_t line = 0;  // line of its `track` header in the parsed text; 0 when not parsed
+    std::vector<size_t> keyLines;  // line of each key in the parsed text; empty when not parsed
 };
 
 // A float as the text form writes it; parsing it gives the same bits back.
@@ -29,6 +30,9 @@ std::string formatTrackValue(float value);
 
 // Parses one value as the text form accepts it; false for anything else.
 bool parseTrackValue(const std::string& text, float& value);
+
+// One key as a line of the text form, without the line's end.
+std::string formatTrackKey(const SyncKey& key);
 
 // The text of one track's keys.
 std::string formatTrackText(const std::vector<SyncKey>& keys);
@@ -42,5 +46,6 @@ bool parseTrackText(const std::string& text, const std::string& fileName, std::v
 std::string formatTrackSet(const std::vector<NamedTrack>& tracks);
 
 // Parses a track set; on failure `error` reads "<fileName>:<line>: <what>".
+// Lines count from 1.
 bool parseTrackSet(const std::string& text, const std::string& fileName, std::vector<NamedTrack>& tracks,
                    std::string& error);

@@ -151,6 +151,40 @@ TEST(TrackSet, ParsesSectionsAndRoundTrips) {
     }
 }
 
+TEST(TrackSet, ReportsTheLineOfEveryKey) {
+    // Comments, blank lines and CRLF ends count as lines of their own.
+    const std::string text =
+        "# head\r\n"
+        "track a\r\n"
+        "0 0 step   # first\r\n"
+        "\r\n"
+        "\t8 1 linear\r\n"
+        "track b\r\n"
+        "# none yet\r\n"
+        "track c\r\n"
+        "# lead\r\n"
+        "-4 2 ramp";
+    std::vector<NamedTrack> tracks;
+    std::string error;
+    ASSERT_TRUE(parseTrackSet(text, "d.tracks", tracks, error)) << error;
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].keyLines, (std::vector<size_t>{3, 5}));
+    EXPECT_TRUE(tracks[1].keyLines.empty());
+    EXPECT_EQ(tracks[2].keyLines, (std::vector<size_t>{10}));
+}
+
+TEST(TrackText, FormatsOneKeyAsTheTextWritesIt) {
+    const std::vector<SyncKey> keys = awkwardKeys();
+    std::string joined;
+    for (const SyncKey& key : keys) {
+        const std::string line = formatTrackKey(key);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        joined += line + "\n";
+    }
+    EXPECT_EQ(joined, formatTrackText(keys));
+    EXPECT_EQ(formatTrackKey({-3, 0.5f, 2}), "-3 0.5 smooth");
+}
+
 TEST(TrackSet, RejectsMalformedSets) {
     struct BadCase {
         std::string text;
