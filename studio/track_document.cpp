@@ -1,5 +1,7 @@
 #include "studio/track_document.h"
 
+#include "sync/track_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>

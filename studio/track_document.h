@@ -6,7 +6,6 @@
 #pragma once
 
 #include "sync/sync_track.h"
-#include "sync/track_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+struct NamedTrack;
 
 struct DocumentTrack {
     std::string name;
@@ -49,10 +50,12 @@ public:
 
     // Changes keys of one track, all at once: every `from` key leaves first,
     // then every `to` key is placed; a `to` on the row of a key that stays
-    // replaces that key. A key whose row and order are unchanged keeps its
-    // line (rewritten alone, its trailing comment kept); a moved key's line
-    // goes to its new place in row order with its comment; a new key gets a
-    // new line in row order; a removed key's line goes. A track the text
+    // replaces that key. A key that keeps its place among the others keeps
+    // its line (rewritten alone, its trailing comment kept), also when its
+    // row changed; a key moved past another has its line, with its comment,
+    // taken to its new place in row order; a new key gets a new line in row
+    // order (after the line of the key before it, or right after the
+    // heading); a removed key's line goes. A track the text
     // lacks gets a `track <name>` heading and its keys at the end of the
     // text. A `to` with no `from` on the row of a key that stays takes that
     // key's line. False, changing nothing, for a `from` row the track lacks
