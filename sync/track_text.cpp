@@ -243,7 +243,7 @@ bool parseTrackSet(const std::string& text, const std::string& fileName, std::ve
                        std::to_string(firstLine[fields[1]]) + ")";
             } else {
                 firstLine[fields[1]] = lineNumber;
-                parsed.push_back(NamedTrack{fields[1], {}, lineNumber, {}});
+                parsed.push_back(NamedTrack{fields[1], {}, lineNumber});
                 return true;
             }
         } else if (parsed.empty()) {
