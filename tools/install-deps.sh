@@ -8,7 +8,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
-  clang libclang-rt-14-dev ffmpeg
+  clang libclang-rt-14-dev ffmpeg parallel
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -45,6 +48,42 @@ int sceneAt(const std::vector<uint8_t>& rgb, int width, int height, int toleranc
         if (match) return scene;
     }
     return -1;
+}
+
+// The README's command that starts with `prefix` (with its code block's
+// indentation, so prose naming the command is passed over), through its
+// continued (backslash-ended) lines; empty when the README has none.
+std::string readmeCommand(const std::string& readme, const std::string& prefix) {
+    const size_t start = readme.find(prefix);
+    if (start == std::string::npos) return "";
+    size_t end = start;
+    for (;;) {
+        end = readme.find('\n', end);
+        if (end == std::string::npos) return readme.substr(start);
+        if (readme[end - 1] != '\\') return readme.substr(start, end - start);
+        ++end;
+    }
+}
+
+// Replaces the one occurrence of `from`; false (and nothing replaced) when
+// there is none or more than one.
+bool replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+// The executable `name` on PATH, or "" when there is none.
+std::string programOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
 }
 
 class Capture : public ::testing::Test {
@@ -157,6 +196,57 @@ TEST_F(Capture, TwoRunsGiveTheSameFramesAndTwoJoinedSegmentsEqualOneRun) {
     EXPECT_FALSE(segmentA.hasAudio);
     ASSERT_EQ(single.frames.size(), 40u);
     EXPECT_TRUE(single.frames == again.frames) << "two runs differ";
+    ASSERT_EQ(both.frames.size(), single.frames.size());
+    EXPECT_EQ(both.frameSeconds, single.frameSeconds);
+    EXPECT_TRUE(both.frames == single.frames) << "the join differs from a single run";
+    ASSERT_TRUE(both.hasAudio);
+    EXPECT_EQ(both.samples, single.samples);
+}
+
+// The README's GNU parallel line for segments, as written but with this
+// machine as the only host and the fixture's size and frames, then the
+// README's join line: the joined file is one run of the whole music, frame
+// for frame and sample for sample. A change to either line fails here until
+// this test follows it.
+TEST_F(Capture, TheReadmesParallelSegmentsJoinIntoOneRun) {
+    if (programOnPath("parallel").empty()) GTEST_SKIP() << "GNU parallel is not installed";
+    const std::string readme = readFile(QUILLMOTH_SOURCE_DIR "/README.md");
+    std::string segments = readmeCommand(readme, "    parallel -S ");
+    const std::string join = readmeCommand(readme, "    build/tools/quillmoth_capture --join ");
+    ASSERT_NE(segments, "") << "no GNU parallel line in the README";
+    ASSERT_NE(join, "") << "no join line in the README";
+    // The music lasts 2 s = 60 frames at 30 fps; the last segment runs to its end.
+    const std::pair<std::string, std::string> fixtureSized[] = {
+        {"-S host1,host2 ", "-S : "},
+        {"--size 1280x720 ", "--size 64x36 "},
+        {"::: 0:1200 1200:2400 2400:3600 3600: :::+", "::: 0:15 15:30 30:45 45: :::+"},
+    };
+    for (const auto& [from, to] : fixtureSized) ASSERT_TRUE(replaceOnce(segments, from, to)) << from << " in\n" << segments;
+
+    // The README's commands run from the production's root, the capture where a build puts it.
+    fs::create_directories(dir.path() + "/build/tools");
+    fs::create_symlink(QUILLMOTH_CAPTURE_EXE, dir.path() + "/build/tools/quillmoth_capture");
+    TempDir parallelHome;  // parallel's own files, away from the user's home
+    auto shell = [&](const std::string& command) {
+        RunOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c", command};
+        options.environment = {{"PARALLEL_HOME", parallelHome.path()}};
+        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.timeoutSeconds = 300.0;
+        return runQuillmoth(dir.path(), options);
+    };
+    const RunResult rendered = shell(segments);
+    ASSERT_EQ(rendered.exitStatus, 0) << segments << "\n" << rendered.out << rendered.err;
+    EXPECT_EQ(listFiles(dir.path() + "/seg"),
+              (std::vector<std::string>{"0001.mp4", "0002.mp4", "0003.mp4", "0004.mp4"}));
+    const RunResult joined = shell(join);
+    ASSERT_EQ(joined.exitStatus, 0) << join << "\n" << joined.err;
+    ASSERT_EQ(capture({"--size", "64x36", "--fps", "30", "--out", "out/single.mp4"}).exitStatus, 0);
+
+    const capture_test::DecodedMedia single = decode("out/single.mp4");
+    const capture_test::DecodedMedia both = decode("out/quillmoth.mp4");
+    ASSERT_EQ(single.frames.size(), 60u);
     ASSERT_EQ(both.frames.size(), single.frames.size());
     EXPECT_EQ(both.frameSeconds, single.frameSeconds);
     EXPECT_TRUE(both.frames == single.frames) << "the join differs from a single run";
