@@ -35,7 +35,7 @@ protected:
         level_ = device_->findOrLoadTrack("Basic:rLevel");
         gone_ = device_->findOrLoadTrack("Basic:rGone");
         ASSERT_EQ(ping_->keyCount(), 2);
-        reloader_ = std::make_unique<TrackReloader>(*device_, "res/rocket/demo.tracks", "res/rocket", "sync");
+        reloader_ = std::make_unique<TrackReloader>(*device_, document_, "res/rocket/demo.tracks", "res/rocket", "sync");
     }
     void TearDown() override {
         reloader_.reset();
@@ -66,6 +66,7 @@ protected:
     }
 
     std::unique_ptr<SyncDevice> device_;
+    TrackDocument document_;
     std::unique_ptr<TrackReloader> reloader_;
     SyncTrack* ping_ = nullptr;
     SyncTrack* level_ = nullptr;
