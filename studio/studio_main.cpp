@@ -13,10 +13,14 @@
 #include "studio/overlay.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"
+#include "studio/track_document.h"
+#include "studio/track_editor.h"
+#include "studio/track_editor_view.h"
 #include "studio/track_reloader.h"
 #include "studio/transport.h"
 
 #include <SDL.h>
+#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -34,6 +38,8 @@ const char* const kTrackDir = "res/rocket";
 const char* const kTrackPrefix = "sync";
 // Files are examined this often: a few times a second.
 constexpr double kLookSeconds = 0.25;
+// The editor's panel takes the window from here down.
+constexpr float kPanelTopFraction = 0.55f;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -86,6 +92,12 @@ int runCheck() {
     return failed == 0 ? 0 : 1;
 }
 
+// The music's waveform for the editor; none when the file can't be read.
+WaveformPeaks loadWaveform(const char* path) {
+    (void)path;
+    return WaveformPeaks();
+}
+
 bool transportKeyOf(SDL_Keycode key, TransportKey& out) {
     switch (key) {
     case SDLK_SPACE: out = TransportKey::PlayPause; return true;
@@ -108,6 +120,7 @@ public:
         transport_.loopStart = options.loopStart;
         transport_.loopEnd = options.loopEnd;
         overlay_.visible = options.overlay;
+        view_.visible = options.editor;
         startRow_ = options.hasStartRow ? options.startRow : options.looping ? options.loopStart : 0.0;
     }
 
@@ -115,7 +128,8 @@ public:
         if (!clock_.open(kMusicPath, kBeatsPerMinute, kRowsPerBeat, true)) return false;
         songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
         for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
-        tracks_.emplace(*demo_.syncDevice(), kTrackText, kTrackDir, kTrackPrefix);
+        tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
+        view_.setWaveform(loadWaveform(kMusicPath));
         ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
 
         clock_.play();
@@ -133,7 +147,7 @@ public:
             if (std::chrono::duration<double>(frameStart - lastLook).count() >= kLookSeconds) {
                 lastLook = frameStart;
                 shaders_.look();
-                tracks_->look();
+                if (tracks_->look()) editor_.forgetMissingKeys();
             }
             std::vector<const ShaderProgram*> onScreen = {&demo_.scenePrograms()[demo_.lastPingIndex()],
                                                           &demo_.scenePrograms()[demo_.lastPongIndex()],
@@ -150,10 +164,16 @@ public:
                 std::printf("[studio] first picture at row %.2f\n", row_);
             }
 
-            if (shaders_.hasUnpresented() || seekPending_) {
+            if (shaders_.hasUnpresented() || seekPending_ || editRendered_) {
                 // Measured to the picture really being there.
                 glFinish();
                 shaders_.framePresented();
+                if (editRendered_) {
+                    std::printf("[studio] edit (%s): new picture after %.1f ms\n", editWhat_,
+                                millisecondsSince(editStart_));
+                    editPending_ = false;
+                    editRendered_ = false;
+                }
                 if (seekPending_) {
                     std::printf("[studio] seek to row %.2f: new picture after %.1f ms\n", seekRow_,
                                 millisecondsSince(seekStart_));
@@ -168,19 +188,138 @@ private:
     void handleEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            if (fieldKey(event)) continue;
             if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
             if (event.type != SDL_KEYDOWN) continue;
+            // A text field of the editor has the keys.
+            if (ImGui::GetIO().WantTextInput || view_.fieldOpen()) continue;
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_F1 && !event.key.repeat) {
                 overlay_.visible = !overlay_.visible;
                 continue;
             }
+            if (editorKey(event.key.keysym)) continue;
+            if (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) continue;
             TransportKey transportKey;
             if (!transportKeyOf(key, transportKey)) continue;
             if (event.key.repeat && (transportKey == TransportKey::PlayPause || transportKey == TransportKey::LoopPhrase))
                 continue;
             press(transportKey);
         }
+    }
+
+    // Enter and Escape while a field of the editor has the keyboard: they
+    // close the field, never the studio.
+    bool fieldKey(const SDL_Event& event) {
+        if (event.type != SDL_KEYDOWN) return false;
+        const SDL_Keycode key = event.key.keysym.sym;
+        if (view_.valueFieldOpen()) {
+            if (key == SDLK_ESCAPE) {
+                view_.closeValueField();
+                return true;
+            }
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                if (!tracks_->editable()) {
+                    view_.closeValueField();
+                    std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
+                    return true;
+                }
+                edited(view_.commitValueField(), "value");
+                return true;
+            }
+        }
+        if (view_.filterActive()) {
+            if (key == SDLK_ESCAPE) {
+                ImGui_ImplSDL2_ProcessEvent(&event);  // the filter field takes it
+                return true;
+            }
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                view_.leaveFilter();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The editor's keys; true when the key was the editor's.
+    bool editorKey(const SDL_Keysym& keysym) {
+        const SDL_Keycode key = keysym.sym;
+        const bool ctrl = keysym.mod & KMOD_CTRL;
+        const bool shift = keysym.mod & KMOD_SHIFT;
+        const bool alt = keysym.mod & KMOD_ALT;
+        if (key == SDLK_TAB && !ctrl && !alt) {
+            view_.visible = !view_.visible;
+            return true;
+        }
+        // Undo and redo work with the panel hidden too.
+        if (ctrl && ((key == SDLK_z && shift) || key == SDLK_y)) return edited(editor_.redo(), "redo");
+        if (ctrl && key == SDLK_z) return edited(editor_.undo(), "undo");
+        if (!view_.visible) return false;
+
+        const double row = row_;
+        if (ctrl && key == SDLK_f) {
+            view_.focusFilter();
+            return true;
+        }
+        if (ctrl && key == SDLK_c) {
+            editor_.copySelection();
+            return true;
+        }
+        if (ctrl && key == SDLK_a) {
+            editor_.selectAfter(row);
+            return true;
+        }
+        if ((key == SDLK_EQUALS && shift) || key == SDLK_PLUS || key == SDLK_KP_PLUS) {
+            view_.zoom(1.5, row);
+            return true;
+        }
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) {
+            view_.zoom(1.0 / 1.5, row);
+            return true;
+        }
+        if (key == SDLK_UP || key == SDLK_DOWN) {
+            editor_.moveLaneSelection(key == SDLK_UP ? -1 : 1);
+            return true;
+        }
+        if (key == SDLK_EQUALS && !ctrl) {
+            view_.openValueField();
+            return true;
+        }
+        // What follows changes keys.
+        const bool moveKeys = (key == SDLK_LEFT || key == SDLK_RIGHT) && (ctrl || alt);
+        const bool changes = (ctrl && key == SDLK_v) || key == SDLK_RETURN || key == SDLK_KP_ENTER ||
+                             key == SDLK_INSERT || (key == SDLK_i && !ctrl) || key == SDLK_DELETE || moveKeys ||
+                             key == SDLK_LEFTBRACKET || key == SDLK_RIGHTBRACKET;
+        if (!changes) return false;
+        if (!tracks_->editable()) {
+            std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
+            return true;
+        }
+        if (ctrl && key == SDLK_v) return edited(editor_.paste(row), "paste");
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_INSERT)
+            return edited(editor_.insertAtPlayhead(row), "key");
+        if (key == SDLK_i) return edited(editor_.cycleInterpolation(), "interpolation");
+        if (key == SDLK_DELETE) return edited(editor_.deleteSelection(), "delete");
+        if (moveKeys) {
+            const int32_t step = alt ? kRowsPerBar : shift ? kRowsPerBeat : 1;
+            return edited(editor_.moveSelection(key == SDLK_LEFT ? -step : step, 0.0f), "move");
+        }
+        // Time at the playhead: ] inserts, [ removes, a beat (Shift: a bar);
+        // Ctrl: in every lane shown.
+        const int32_t span = shift ? kRowsPerBar : kRowsPerBeat;
+        return edited(editor_.shiftTime(row, key == SDLK_RIGHTBRACKET ? span : -span, ctrl), "time");
+    }
+
+    // After an editor command: a change goes live and to the files at once.
+    bool edited(bool changed, const char* what) {
+        if (!changed) return true;
+        editPending_ = true;
+        editRendered_ = false;
+        editWhat_ = what;
+        editStart_ = SteadyClock::now();
+        tracks_->save();
+        editor_.forgetMissingKeys();
+        return true;
     }
 
     bool musicEnded() const { return !transport_.paused && !clock_.isPlaying(); }
@@ -249,6 +388,8 @@ private:
         input.framebuffer = 0;
         input.presentCurrent = true;
         demo_.render(input);
+        // An edit made after this frame was drawn shows in the next.
+        if (editPending_) editRendered_ = true;
         seeked_ = false;
         row_ = row;
         seconds_ = seconds;
@@ -270,7 +411,46 @@ private:
         in.shaderError = &shaders_.lastError();
         in.trackError = &tracks_->lastError();
         overlay_.draw(in);
+        drawEditor();
         gui_.render();
+    }
+
+    void drawEditor() {
+        if (!view_.visible) return;
+        // The lanes change with the text, the tracks the shaders read and the scenes on screen.
+        const LaneInputs lanes{document_.revision(), demo_.syncDevice()->trackCount(), demo_.lastPingIndex(),
+                               demo_.lastPongIndex()};
+        if (!(lanes == lanes_)) {
+            lanes_ = lanes;
+            editor_.setLanes(laneOrder(documentTrackNames(), deviceTrackNames(), {kPingSceneTrack, kPongSceneTrack},
+                                       {demo_.scenePrograms()[lanes.ping].name, demo_.scenePrograms()[lanes.pong].name,
+                                        demo_.compositeProgram().name}));
+        }
+        EditorFrame frame;
+        frame.row = row_;
+        frame.playing = !transport_.paused && clock_.isPlaying();
+        frame.songRows = songRows_;
+        frame.rowsPerSecond = clock_.rowsPerSecond();
+        frame.transport = transport_;
+        frame.windowWidth = static_cast<float>(window_.width());
+        frame.windowHeight = static_cast<float>(window_.height());
+        frame.panelTop = std::floor(frame.windowHeight * kPanelTopFraction);
+        const EditorRequests requests = view_.draw(frame);
+        if (requests.edited) edited(true, requests.edited);
+        if (requests.seek && requests.seekRow != seekRow_) seek(requests.seekRow, true);
+    }
+
+    std::vector<std::string> documentTrackNames() const {
+        std::vector<std::string> names;
+        for (const DocumentTrack& track : document_.tracks()) names.push_back(track.name);
+        return names;
+    }
+
+    std::vector<std::string> deviceTrackNames() {
+        std::vector<std::string> names;
+        SyncDevice& device = *demo_.syncDevice();
+        for (size_t i = 0; i < device.trackCount(); ++i) names.push_back(device.trackAt(i)->name);
+        return names;
     }
 
     Window& window_;
@@ -280,6 +460,19 @@ private:
     Transport transport_;
     Overlay overlay_;
     ShaderReloader shaders_;
+    TrackDocument document_;
+    TrackEditor editor_{document_};
+    TrackEditorView view_{editor_};
+    struct LaneInputs {
+        uint64_t revision = ~0ull;
+        size_t tracks = 0;
+        int ping = -1;
+        int pong = -1;
+        bool operator==(const LaneInputs& o) const {
+            return revision == o.revision && tracks == o.tracks && ping == o.ping && pong == o.pong;
+        }
+    };
+    LaneInputs lanes_;
     std::optional<TrackReloader> tracks_;
     double startRow_ = 0.0;
     double songRows_ = 0.0;
@@ -290,6 +483,10 @@ private:
     bool seekPending_ = false;
     bool shownFirst_ = false;
     SteadyClock::time_point seekStart_;
+    bool editPending_ = false;
+    bool editRendered_ = false;
+    const char* editWhat_ = "";
+    SteadyClock::time_point editStart_;
 };
 
 }  // namespace

@@ -338,6 +338,193 @@ TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+// The whole X screen as 8-bit RGB rows.
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    Colour at(int x, int y) const {
+        Colour c;
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        for (int k = 0; k < 3; ++k) c.rgb[k] = rgb[i + k];
+        return c;
+    }
+};
+
+Screen screenshot() {
+    Screen screen;
+    FILE* pipe = popen("xwd -root -silent | convert xwd:- -depth 8 rgb:- 2>/dev/null", "r");
+    if (!pipe) return screen;
+    screen.width = 1920;
+    screen.height = 1080;
+    screen.rgb.resize(static_cast<size_t>(screen.width) * screen.height * 3);
+    const size_t got = std::fread(screen.rgb.data(), 1, screen.rgb.size(), pipe);
+    pclose(pipe);
+    if (got != screen.rgb.size()) screen.rgb.clear();
+    return screen;
+}
+
+// The middle of the pixels of one colour on the screen: where the editor
+// drew a selected key. False when there are none.
+bool findColour(const Colour& want, int& x, int& y) {
+    const Screen screen = screenshot();
+    if (screen.rgb.empty()) return false;
+    long sumX = 0, sumY = 0, n = 0;
+    for (int j = 0; j < screen.height; ++j)
+        for (int i = 0; i < screen.width; ++i)
+            if (screen.at(i, j) == want) {
+                sumX += i;
+                sumY += j;
+                ++n;
+            }
+    if (n == 0) return false;
+    x = static_cast<int>(sumX / n);
+    y = static_cast<int>(sumY / n);
+    return true;
+}
+
+bool typeText(const std::string& text) {
+    const std::string command = std::string("timeout 20 xdotool search --sync --name ") + kWindow +
+                                " windowfocus --sync type --delay 50 '" + text + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+bool xdotool(const std::string& words) { return std::system(("timeout 20 xdotool " + words + " >/dev/null 2>&1").c_str()) == 0; }
+
+const Colour kSelectedKeyColour = rgb(255, 190, 60);
+
+TEST_F(StudioRun, AKeySetAtThePlayheadAndTypedChangesPictureTextAndCompiledFileAndUndoRestoresBoth) {
+    const std::string original = "# the show\ntrack pingScene\n0 1 step   # opening\n";
+    writeTracks(original);
+    const std::string compiledBefore = readFile(path("res/rocket/sync_pingScene.track"));
+    Colour start, typed, afterRefusal, undone, redone;
+    std::string textTyped, textUndone, compiledTyped, compiledUndone, outputAfterRefusal;
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+        start = waitForCentre(scene(1));
+        ASSERT_TRUE(pressKey("Down"));    // the first lane: pingScene
+        ASSERT_TRUE(pressKey("Return"));  // a key at row 40, value 1
+        ASSERT_TRUE(waitForOutput("[studio] edit (key): new picture after "));
+        ASSERT_TRUE(pressKey("equal"));
+        pause(0.5);
+        ASSERT_TRUE(typeText("abc"));
+        ASSERT_TRUE(pressKey("Return"));  // refused: the field stays
+        pause(0.5);
+        ASSERT_TRUE(pressKey("Escape"));  // closes the field, does not quit
+        pause(1.0);
+        afterRefusal = centre();
+        outputAfterRefusal = output();
+        ASSERT_TRUE(pressKey("equal"));
+        pause(0.5);
+        ASSERT_TRUE(typeText("2"));
+        ASSERT_TRUE(pressKey("Return"));
+        ASSERT_TRUE(waitForOutput("[studio] edit (value): new picture after "));
+        typed = waitForCentre(scene(2));
+        textTyped = readFile(path("res/rocket/demo.tracks"));
+        compiledTyped = readFile(path("res/rocket/sync_pingScene.track"));
+        ASSERT_TRUE(pressKey("ctrl+z"));
+        ASSERT_TRUE(pressKey("ctrl+z"));
+        ASSERT_TRUE(waitForOutput("[studio] edit (undo): new picture after ", 2));
+        undone = waitForCentre(scene(1));
+        textUndone = readFile(path("res/rocket/demo.tracks"));
+        compiledUndone = readFile(path("res/rocket/sync_pingScene.track"));
+        ASSERT_TRUE(pressKey("ctrl+shift+z"));
+        ASSERT_TRUE(pressKey("ctrl+y"));
+        ASSERT_TRUE(waitForOutput("[studio] edit (redo): new picture after ", 2));
+        redone = waitForCentre(scene(2));
+    });
+    EXPECT_EQ(start, scene(1));
+    EXPECT_EQ(afterRefusal, scene(1));
+    EXPECT_EQ(outputAfterRefusal.find("edit (value)"), std::string::npos) << "a refused value changes nothing";
+    EXPECT_EQ(typed, scene(2));
+    EXPECT_EQ(textTyped, original + "40 2 step\n");
+    std::vector<SyncKey> keys;
+    std::string error;
+    ASSERT_TRUE(parseTrackText("0 1 step\n40 2 step\n", "keys", keys, error)) << error;
+    const std::vector<unsigned char> bytes = encodeTrackFile(keys);
+    EXPECT_EQ(compiledTyped, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(undone, scene(1));
+    EXPECT_EQ(textUndone, original) << "undo restores the author's bytes";
+    EXPECT_EQ(compiledUndone, compiledBefore);
+    EXPECT_EQ(redone, scene(2));
+    EXPECT_EQ(readFile(path("res/rocket/demo.tracks")), original + "40 2 step\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
+    writeTracks("track pingScene\n0 1 step\n");
+    Colour start, withKey, afterDrag;
+    std::string textAfterDrag;
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+        start = waitForCentre(scene(1));
+        ASSERT_TRUE(pressKey("Down"));
+        ASSERT_TRUE(pressKey("Return"));
+        ASSERT_TRUE(pressKey("equal"));
+        pause(0.5);
+        ASSERT_TRUE(typeText("3"));
+        ASSERT_TRUE(pressKey("Return"));
+        withKey = waitForCentre(scene(3));
+        int x = 0, y = 0;
+        ASSERT_TRUE(waitUntil([&] { return findColour(kSelectedKeyColour, x, y); }, 20.0));
+        // Later by 120 pixels: the key leaves the playhead, which shows the key before again.
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                            " mousedown 1 mousemove --sync " + std::to_string(x + 20) + " " + std::to_string(y) +
+                            " mousemove --sync " + std::to_string(x + 120) + " " + std::to_string(y)));
+        pause(0.5);
+        ASSERT_TRUE(xdotool("mouseup 1"));
+        ASSERT_TRUE(waitForOutput("[studio] edit (drag): new picture after "));
+        afterDrag = waitForCentre(scene(1));
+        textAfterDrag = readFile(path("res/rocket/demo.tracks"));
+    });
+    EXPECT_EQ(withKey, scene(3));
+    EXPECT_EQ(afterDrag, scene(1));
+    std::vector<NamedTrack> tracks;
+    std::string error;
+    ASSERT_TRUE(parseTrackSet(textAfterDrag, "demo.tracks", tracks, error)) << error << textAfterDrag;
+    ASSERT_EQ(tracks.size(), 1u);
+    ASSERT_EQ(tracks[0].keys.size(), 2u) << textAfterDrag;
+    EXPECT_GT(tracks[0].keys[1].row, 41) << textAfterDrag;
+    EXPECT_EQ(tracks[0].keys[1].value, 3.0f) << "a level drag keeps the value: " << textAfterDrag;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST_F(StudioRun, AnOutsideSaveIsOneUndoStepAndTabHidesTheEditor) {
+    const std::string original = "track pingScene\n0 1 step\n";
+    writeTracks(original);
+    Colour start, saved, undone, panelShown, panelHidden;
+    std::string textUndone;
+    const RunResult result = run({"--paused", "--overlay", "off", "--size", "800x600"}, [&] {
+        start = waitForCentre(scene(1));
+        writeFile(path("res/rocket/demo.tracks"), "track pingScene\n0 4 step\n");
+        saved = waitForCentre(scene(4));
+        ASSERT_TRUE(pressKey("ctrl+z"));
+        undone = waitForCentre(scene(1));
+        textUndone = readFile(path("res/rocket/demo.tracks"));
+        // The panel covers the window's lower part; Tab takes it away.
+        const auto belowCentre = [] {
+            Colour c;
+            FILE* pipe = popen("eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
+                               "xwd -root -silent | convert xwd:- -crop 1x1+$((X + 400))+$((Y + 560)) -depth 8 rgb:- "
+                               "2>/dev/null",
+                               "r");
+            unsigned char pixel[3];
+            if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
+                for (int i = 0; i < 3; ++i) c.rgb[i] = pixel[i];
+            if (pipe) pclose(pipe);
+            return c;
+        };
+        panelShown = belowCentre();
+        ASSERT_TRUE(pressKey("Tab"));
+        waitUntil([&] { return belowCentre() == scene(1); }, 20.0);
+        panelHidden = belowCentre();
+    });
+    EXPECT_EQ(saved, scene(4));
+    EXPECT_EQ(undone, scene(1));
+    EXPECT_EQ(textUndone, original) << "the outside save was undone to the bytes before it";
+    EXPECT_NE(panelShown, scene(1));
+    EXPECT_EQ(panelHidden, scene(1));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
 // --check: no window, no X server.
 class StudioCheck : public ::testing::Test {
 protected:

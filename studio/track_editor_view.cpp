@@ -1,0 +1,471 @@
+#include "studio/track_editor_view.h"
+
+#include "sync/track_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr float kToolbarHeight = 26.0f;
+constexpr float kNameWidth = 250.0f;
+// The value at the playhead, right of the name.
+constexpr float kValueWidth = 62.0f;
+constexpr float kRulerHeight = 20.0f;
+constexpr float kWaveHeight = 36.0f;
+constexpr float kLaneHeight = 22.0f;
+constexpr float kKeyRadius = 4.0f;
+constexpr float kDragStart = 3.0f;
+// Curves are sampled every this many pixels.
+constexpr float kCurveStep = 2.0f;
+
+const ImU32 kPanelBg = IM_COL32(18, 18, 22, 235);
+const ImU32 kLaneBg[2] = {IM_COL32(26, 26, 32, 255), IM_COL32(31, 31, 38, 255)};
+const ImU32 kSelectedLaneBg = IM_COL32(44, 52, 72, 255);
+const ImU32 kRowLine = IM_COL32(255, 255, 255, 14);
+const ImU32 kBeatLine = IM_COL32(255, 255, 255, 30);
+const ImU32 kBarLine = IM_COL32(255, 255, 255, 60);
+const ImU32 kCurve = IM_COL32(110, 190, 255, 220);
+const ImU32 kKey = IM_COL32(235, 235, 235, 255);
+const ImU32 kSelectedKey = IM_COL32(255, 190, 60, 255);
+const ImU32 kPlayhead = IM_COL32(255, 70, 60, 255);
+const ImU32 kLoop = IM_COL32(90, 200, 120, 70);
+const ImU32 kWave = IM_COL32(120, 140, 170, 200);
+const ImU32 kText = IM_COL32(220, 220, 220, 255);
+const ImU32 kDimText = IM_COL32(150, 150, 150, 255);
+const ImU32 kBox = IM_COL32(255, 190, 60, 60);
+
+const char* const kInterpolationNames[] = {"step", "linear", "smooth", "ramp"};
+
+// The value range a lane draws: its keys' values, a little apart.
+struct ValueRange {
+    float low = 0.0f;
+    float high = 1.0f;
+};
+
+ValueRange rangeOf(const std::vector<SyncKey>& keys) {
+    if (keys.empty()) return {};
+    float low = keys[0].value;
+    float high = keys[0].value;
+    for (const SyncKey& key : keys) {
+        if (!std::isfinite(key.value)) continue;
+        low = std::min(low, key.value);
+        high = std::max(high, key.value);
+    }
+    if (!(high > low)) {
+        low -= 1.0f;
+        high += 1.0f;
+    }
+    return {low, high};
+}
+
+float yOf(float value, const ValueRange& range, float top) {
+    const float inner = kLaneHeight - 2.0f * kKeyRadius;
+    const float t = (value - range.low) / (range.high - range.low);
+    return top + kKeyRadius + inner * (1.0f - std::clamp(t, 0.0f, 1.0f));
+}
+
+}  // namespace
+
+int snapUnitRows(SnapUnit unit) {
+    switch (unit) {
+    case SnapUnit::Beat: return kRowsPerBeat;
+    case SnapUnit::Bar: return kRowsPerBar;
+    default: return 1;
+    }
+}
+
+void TrackEditorView::openValueField() {
+    const KeyPlace* key = editor_.primary();
+    if (!key) {
+        message_ = "select a key first";
+        return;
+    }
+    for (const SyncKey& k : editor_.document().keysOf(key->track)) {
+        if (k.row == key->row) std::snprintf(valueText_, sizeof valueText_, "%s", formatTrackValue(k.value).c_str());
+    }
+    valueFieldOpen_ = true;
+    focusValueField_ = true;
+    valueFocusRequested_ = false;
+    message_.clear();
+}
+
+bool TrackEditorView::commitValueField() {
+    float value = 0.0f;
+    std::string why;
+    if (!readTypedValue(valueText_, value, why)) {
+        message_ = why;  // the field stays open for another try
+        return false;
+    }
+    valueFieldOpen_ = false;
+    message_.clear();
+    return editor_.setSelectedValue(value);
+}
+
+void TrackEditorView::leaveFilter() {
+    editor_.setFilter(filterText_);
+    editor_.selectLane(0);
+    focusFilter_ = false;
+    filterOpening_ = false;
+    filterFocused_ = false;
+    leaveFilter_ = true;
+}
+
+void TrackEditorView::closeValueField() {
+    valueFieldOpen_ = false;
+    message_.clear();
+}
+
+void TrackEditorView::zoom(double factor, double aroundRow) {
+    timeline_ = zoomAround(timeline_, aroundRow, factor, songRows_);
+}
+
+EditorRequests TrackEditorView::draw(const EditorFrame& frame) {
+    EditorRequests requests;
+    songRows_ = std::max(frame.songRows, 1.0);
+    if (!visible) return requests;
+
+    const float height = std::max(frame.windowHeight - frame.panelTop, 80.0f);
+    ImGui::SetNextWindowPos(ImVec2(0.0f, frame.panelTop), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(frame.windowWidth, height), ImGuiCond_Always);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, kPanelBg);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 4.0f));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
+    const bool open = ImGui::Begin("track editor", nullptr, flags);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    if (open) {
+        drawToolbar();
+        drawTimeline(frame, requests);
+    }
+    ImGui::End();
+    return requests;
+}
+
+void TrackEditorView::drawToolbar() {
+    ImGui::SetNextItemWidth(kNameWidth - 12.0f);
+    if (focusFilter_) {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::GetIO().InputQueueCharacters.resize(0);
+        focusFilter_ = false;
+        filterOpening_ = true;
+    }
+    if (leaveFilter_) {
+        ImGui::SetWindowFocus(nullptr);  // the field lets the keys go, from this frame on
+        leaveFilter_ = false;
+    }
+    // Enter and Escape reach the studio first (leaveFilter).
+    ImGui::InputTextWithHint("##filter", "filter lanes (Ctrl+F)", filterText_, sizeof filterText_);
+    filterFocused_ = ImGui::IsItemActive();
+    if (filterFocused_) filterOpening_ = false;
+    if (editor_.filter() != filterText_) editor_.setFilter(filterText_);
+
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(70.0f);
+    int unit = static_cast<int>(snap);
+    if (ImGui::Combo("##snap", &unit, "row\0beat\0bar\0")) snap = static_cast<SnapUnit>(unit);
+    ImGui::SameLine();
+    ImGui::Checkbox("wave", &showWaveform);
+
+    ImGui::SameLine();
+    const KeyPlace* key = editor_.primary();
+    if (valueFieldOpen_ && key) {
+        ImGui::Text("%s @ %d =", key->track.c_str(), key->row);
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(110.0f);
+        if (focusValueField_) {
+            ImGui::SetKeyboardFocusHere();
+            // The key that opened the field is no text for it.
+            if (!valueFocusRequested_) ImGui::GetIO().InputQueueCharacters.resize(0);
+            valueFocusRequested_ = true;
+        }
+        // Enter and Escape reach the studio first (commitValueField, closeValueField).
+        ImGui::InputText("##value", valueText_, sizeof valueText_, ImGuiInputTextFlags_AutoSelectAll);
+        if (ImGui::IsItemActive()) {
+            focusValueField_ = false;
+        } else if (!focusValueField_) {
+            valueFieldOpen_ = false;  // a click elsewhere: nothing changes
+        }
+    } else {
+        valueFieldOpen_ = false;
+        if (key) {
+            for (const SyncKey& k : editor_.document().keysOf(key->track)) {
+                if (k.row != key->row) continue;
+                const char* interpolation = k.interpolation >= 0 && k.interpolation < 4
+                                                ? kInterpolationNames[k.interpolation]
+                                                : "?";
+                ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1.0f), "%s @ %d: %s %s  (%zu selected)",
+                                   key->track.c_str(), key->row, formatTrackValue(k.value).c_str(), interpolation,
+                                   editor_.selection().size());
+            }
+        } else {
+            ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1.0f), "%s",
+                               editor_.selectedTrack().empty() ? "no lane selected" : editor_.selectedTrack().c_str());
+        }
+    }
+    const std::string& why = message_.empty() ? editor_.message() : message_;
+    if (!why.empty()) {
+        ImGui::SameLine();
+        ImGui::TextColored(ImVec4(1.0f, 0.5f, 0.4f, 1.0f), "%s", why.c_str());
+    }
+}
+
+void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& requests) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const float left = origin.x;
+    const float right = origin.x + std::max(avail.x, kNameWidth + 40.0f);
+    lanesLeft_ = left + kNameWidth;
+    rulerTop_ = origin.y;
+    rulerBottom_ = rulerTop_ + kRulerHeight;
+    const float waveBottom = rulerBottom_ + (showWaveform ? kWaveHeight : 0.0f);
+    lanesTop_ = waveBottom;
+    lanesBottom_ = origin.y + std::max(avail.y, kRulerHeight + kLaneHeight);
+
+    // The time axis: the whole song at first, the playhead in view while playing.
+    timeline_.width = right - lanesLeft_;
+    if (!timelineSet_) {
+        timeline_.pixelsPerRow = std::max(wholeSongPixelsPerRow(timeline_.width, songRows_), 4.0);
+        timeline_.leftRow = frame.row - timeline_.width / timeline_.pixelsPerRow * 0.1;
+        timelineSet_ = true;
+    }
+    timeline_ = clampTimeline(timeline_, songRows_);
+    if (frame.playing && drag_ != Drag::Ruler) timeline_ = followPlayhead(timeline_, frame.row, songRows_);
+
+    // Input first, so the picture shows this frame's gesture.
+    ImGui::InvisibleButton("##timeline", ImVec2(right - left, lanesBottom_ - origin.y));
+    handleMouse(frame, requests);
+
+    const double leftRow = timeline_.leftRow;
+    const double rightRow = timeline_.rightRow();
+    auto xOf = [&](double row) { return lanesLeft_ + static_cast<float>(timeline_.xOf(row)); };
+
+    draw->PushClipRect(ImVec2(left, rulerTop_), ImVec2(right, lanesBottom_), true);
+
+    // Ruler: grid ticks, labels, the loop.
+    draw->AddRectFilled(ImVec2(left, rulerTop_), ImVec2(right, rulerBottom_), IM_COL32(36, 36, 44, 255));
+    if (frame.transport.looping) {
+        draw->AddRectFilled(ImVec2(std::max(xOf(frame.transport.loopStart), lanesLeft_), rulerTop_),
+                            ImVec2(std::min(xOf(frame.transport.loopEnd), right), rulerBottom_), kLoop);
+    }
+    const int minor = gridRows(timeline_.pixelsPerRow, 6.0);
+    const int labelStep = gridRows(timeline_.pixelsPerRow, 56.0);
+    const long firstLine = static_cast<long>(std::floor(std::max(leftRow, 0.0) / minor)) * minor;
+    for (long row = firstLine; row <= rightRow; row += minor) {
+        const float x = xOf(static_cast<double>(row));
+        if (x < lanesLeft_) continue;
+        const ImU32 colour = row % kRowsPerBar == 0 ? kBarLine : row % kRowsPerBeat == 0 ? kBeatLine : kRowLine;
+        draw->AddLine(ImVec2(x, rulerBottom_ - 5.0f), ImVec2(x, lanesBottom_), colour);
+        if (row % labelStep == 0) {
+            draw->AddLine(ImVec2(x, rulerTop_), ImVec2(x, rulerBottom_), kBarLine);
+            draw->AddText(ImVec2(x + 3.0f, rulerTop_ + 3.0f), kDimText, rulerLabel(static_cast<int>(row)).c_str());
+        }
+    }
+    char position[64];
+    const BarBeat at = barBeatAt(frame.row);
+    std::snprintf(position, sizeof position, "row %.1f  %d.%d", frame.row, at.bar, at.beat);
+    draw->AddText(ImVec2(left + 4.0f, rulerTop_ + 3.0f), kText, position);
+
+    // The music.
+    if (showWaveform) {
+        const float mid = (rulerBottom_ + waveBottom) * 0.5f;
+        const float half = kWaveHeight * 0.5f - 2.0f;
+        draw->AddRectFilled(ImVec2(left, rulerBottom_), ImVec2(right, waveBottom), IM_COL32(22, 22, 28, 255));
+        draw->AddText(ImVec2(left + 4.0f, rulerBottom_ + 4.0f), kDimText, "music");
+        const double secondsPerRow = 1.0 / std::max(frame.rowsPerSecond, 1e-6f);
+        for (float x = lanesLeft_; x < right; x += 1.0f) {
+            const double rowA = timeline_.rowAt(x - lanesLeft_);
+            const double rowB = timeline_.rowAt(x + 1.0f - lanesLeft_);
+            const ColumnPeak peak = peakBetween(waveform_, rowA * secondsPerRow, rowB * secondsPerRow);
+            if (peak.empty) continue;
+            draw->AddLine(ImVec2(x + 0.5f, mid - peak.high * half), ImVec2(x + 0.5f, mid - peak.low * half + 1.0f), kWave);
+        }
+    }
+
+    // Lanes in view only.
+    const std::vector<std::string>& lanes = editor_.lanes();
+    const float lanesHeight = lanesBottom_ - lanesTop_;
+    const float contentHeight = static_cast<float>(lanes.size()) * kLaneHeight;
+    laneScroll_ = std::clamp(laneScroll_, 0.0f, std::max(0.0f, contentHeight - lanesHeight));
+    // Keep the selected lane in view.
+    const int selected = editor_.selectedLane();
+    if (selected >= 0 && selected != lastSelectedLane_) {
+        const float top = selected * kLaneHeight;
+        if (top < laneScroll_) laneScroll_ = top;
+        if (top + kLaneHeight > laneScroll_ + lanesHeight) laneScroll_ = top + kLaneHeight - lanesHeight;
+    }
+    lastSelectedLane_ = selected;
+
+    draw->PushClipRect(ImVec2(left, lanesTop_), ImVec2(right, lanesBottom_), true);
+    const int firstLane = static_cast<int>(laneScroll_ / kLaneHeight);
+    const int lastLane = std::min(static_cast<int>(lanes.size()) - 1,
+                                  static_cast<int>((laneScroll_ + lanesHeight) / kLaneHeight));
+    ImVec2 curve[4096];
+    for (int lane = std::max(firstLane, 0); lane <= lastLane; ++lane) {
+        const float top = lanesTop_ + lane * kLaneHeight - laneScroll_;
+        const float bottom = top + kLaneHeight;
+        const std::string& name = lanes[lane];
+        const std::vector<SyncKey>& keys = editor_.document().keysOf(name);
+        draw->AddRectFilled(ImVec2(left, top), ImVec2(right, bottom), lane == selected ? kSelectedLaneBg : kLaneBg[lane & 1]);
+
+        // Name and the value at the playhead.
+        char value[32];
+        std::snprintf(value, sizeof value, "%.3f", valueAtRow(keys, frame.row));
+        // A long name loses its start: the uniform's part says the most.
+        const char* shown = name.c_str();
+        const float room = kNameWidth - kValueWidth - 8.0f;
+        while (*shown && ImGui::CalcTextSize(shown).x > room) ++shown;
+        draw->AddText(ImVec2(left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown);
+        draw->AddText(ImVec2(lanesLeft_ - kValueWidth, top + 4.0f), kDimText, value);
+        if (keys.empty()) continue;
+
+        const ValueRange range = rangeOf(keys);
+        // The curve, from the one evaluation, per sampled pixel column.
+        int points = 0;
+        for (float x = 0.0f; x <= timeline_.width && points < 4096; x += kCurveStep) {
+            const float v = static_cast<float>(valueAtRow(keys, timeline_.rowAt(x)));
+            curve[points++] = ImVec2(lanesLeft_ + x, yOf(v, range, top));
+        }
+        draw->AddPolyline(curve, points, kCurve, 0, 1.0f);
+
+        // Keys in view, at most one mark per pixel column.
+        auto first = std::lower_bound(keys.begin(), keys.end(), leftRow - 1.0,
+                                      [](const SyncKey& k, double r) { return k.row < r; });
+        int lastColumn = -1;
+        for (auto it = first; it != keys.end() && it->row <= rightRow + 1.0; ++it) {
+            const bool isSelected = editor_.isSelected(name, it->row);
+            float x = xOf(it->row);
+            float y = yOf(it->value, range, top);
+            if (isSelected && drag_ == Drag::Keys) {
+                x = xOf(static_cast<double>(it->row) + dragRows_);
+                y = yOf(it->value + dragValue_, range, top);
+            }
+            const int column = static_cast<int>(x);
+            if (column == lastColumn && !isSelected) continue;
+            lastColumn = column;
+            const ImU32 colour = isSelected ? kSelectedKey : kKey;
+            draw->AddQuadFilled(ImVec2(x, y - kKeyRadius), ImVec2(x + kKeyRadius, y), ImVec2(x, y + kKeyRadius),
+                                ImVec2(x - kKeyRadius, y), colour);
+        }
+    }
+    draw->PopClipRect();
+
+    if (drag_ == Drag::Box) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        draw->AddRectFilled(ImVec2(std::min(pressX_, mouse.x), std::min(pressY_, mouse.y)),
+                            ImVec2(std::max(pressX_, mouse.x), std::max(pressY_, mouse.y)), kBox);
+    }
+    const float playX = xOf(frame.row);
+    if (playX >= lanesLeft_ && playX <= right) {
+        draw->AddLine(ImVec2(playX, rulerTop_), ImVec2(playX, lanesBottom_), kPlayhead, 1.5f);
+    }
+    draw->PopClipRect();
+}
+
+void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requests) {
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 mouse = io.MousePos;
+    const bool hovered = ImGui::IsItemHovered();
+    const std::vector<std::string>& lanes = editor_.lanes();
+    auto laneAt = [&](float y) { return static_cast<int>(std::floor((y - lanesTop_ + laneScroll_) / kLaneHeight)); };
+    auto rowAtX = [&](float x) { return timeline_.rowAt(x - lanesLeft_); };
+
+    if (hovered && io.MouseWheel != 0.0f) {
+        if (io.KeyCtrl) {
+            const double anchor = mouse.x >= lanesLeft_ ? rowAtX(mouse.x) : frame.row;
+            timeline_ = zoomAround(timeline_, anchor, std::pow(1.25, io.MouseWheel), songRows_);
+        } else if (io.KeyShift) {
+            timeline_.leftRow -= io.MouseWheel * 60.0 / timeline_.pixelsPerRow;
+            timeline_ = clampTimeline(timeline_, songRows_);
+        } else {
+            laneScroll_ -= io.MouseWheel * kLaneHeight * 3.0f;
+        }
+    }
+
+    if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        pressX_ = mouse.x;
+        pressY_ = mouse.y;
+        dragRows_ = 0;
+        dragValue_ = 0.0f;
+        if (mouse.y < rulerBottom_ && mouse.x >= lanesLeft_) {
+            drag_ = Drag::Ruler;
+        } else if (mouse.y >= lanesTop_) {
+            const int lane = laneAt(mouse.y);
+            pressLane_ = lane;
+            pressRow_ = rowAtX(mouse.x);
+            drag_ = Drag::Box;
+            if (lane >= 0 && lane < static_cast<int>(lanes.size())) {
+                editor_.selectLane(lane);
+                // A key under the mouse: the nearest within a few pixels.
+                const std::vector<SyncKey>& keys = editor_.document().keysOf(lanes[lane]);
+                const ValueRange range = rangeOf(keys);
+                const float top = lanesTop_ + lane * kLaneHeight - laneScroll_;
+                const SyncKey* hit = nullptr;
+                float best = kKeyRadius + 3.0f;
+                auto it = std::lower_bound(keys.begin(), keys.end(), rowAtX(mouse.x - best) - 1.0,
+                                           [](const SyncKey& k, double r) { return k.row < r; });
+                for (; it != keys.end() && it->row <= rowAtX(mouse.x + best) + 1.0; ++it) {
+                    const float dx = std::fabs(lanesLeft_ + static_cast<float>(timeline_.xOf(it->row)) - mouse.x);
+                    const float dy = std::fabs(yOf(it->value, range, top) - mouse.y);
+                    if (dx <= best && dy <= kLaneHeight) {
+                        best = dx;
+                        hit = &*it;
+                    }
+                }
+                if (hit) {
+                    if (!editor_.isSelected(lanes[lane], hit->row) || io.KeyCtrl) {
+                        editor_.selectKey(lanes[lane], hit->row, io.KeyCtrl);
+                    } else {
+                        editor_.makePrimary(lanes[lane], hit->row);  // a drag moves the whole selection
+                    }
+                    drag_ = Drag::Pending;
+                    valuePerPixel_ = (range.high - range.low) / (kLaneHeight - 2.0f * kKeyRadius);
+                    if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+                        drag_ = Drag::None;
+                        openValueField();
+                    }
+                }
+            }
+        }
+    }
+
+    if (drag_ == Drag::Ruler && io.MouseDown[0]) {
+        requests.seek = true;
+        requests.seekRow = std::clamp(rowAtX(mouse.x), 0.0, songRows_);
+    }
+    if (drag_ == Drag::Pending && io.MouseDown[0] &&
+        (std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart)) {
+        drag_ = Drag::Keys;
+    }
+    if (drag_ == Drag::Keys) {
+        int unit = snapUnitRows(snap);
+        if (io.KeyCtrl) unit = kRowsPerBeat;
+        if (io.KeyAlt) unit = kRowsPerBar;
+        dragRows_ = snapRow((mouse.x - pressX_) / timeline_.pixelsPerRow, unit);
+        const float fine = io.KeyShift ? 0.1f : 1.0f;
+        dragValue_ = static_cast<float>(-(mouse.y - pressY_) * valuePerPixel_ * fine);
+    }
+
+    if (!io.MouseDown[0] && drag_ != Drag::None) {
+        if (drag_ == Drag::Keys) {
+            if (editor_.moveSelection(dragRows_, dragValue_)) requests.edited = "drag";
+        } else if (drag_ == Drag::Box) {
+            const bool moved = std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart;
+            if (moved) {
+                editor_.selectBox(pressLane_, laneAt(mouse.y), pressRow_, rowAtX(mouse.x), io.KeyCtrl);
+            } else if (!io.KeyCtrl) {
+                editor_.clearSelection();
+            }
+        }
+        drag_ = Drag::None;
+        dragRows_ = 0;
+        dragValue_ = 0.0f;
+    }
+}
