@@ -20,7 +20,6 @@
 #include "studio/transport.h"
 
 #include <SDL.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -191,8 +190,6 @@ private:
             if (fieldKey(event)) continue;
             if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
             if (event.type != SDL_KEYDOWN) continue;
-            // A text field of the editor has the keys.
-            if (ImGui::GetIO().WantTextInput || view_.fieldOpen()) continue;
             const SDL_Keycode key = event.key.keysym.sym;
             if (key == SDLK_F1 && !event.key.repeat) {
                 overlay_.visible = !overlay_.visible;
@@ -208,37 +205,40 @@ private:
         }
     }
 
-    // Enter and Escape while a field of the editor has the keyboard: they
-    // close the field, never the studio.
+    // While a field of the editor has the keyboard, every key goes to it:
+    // typed text, Backspace, Enter and Escape, which closes the field and
+    // never the studio. True when the event was the field's.
     bool fieldKey(const SDL_Event& event) {
-        if (event.type != SDL_KEYDOWN) return false;
+        if (event.type == SDL_TEXTINPUT) {
+            if (!view_.fieldOpen()) return false;
+            // The key that opened a field is no text for it.
+            if (openingText_ == event.text.text) {
+                openingText_.clear();
+                return true;
+            }
+            view_.typeText(event.text.text);
+            return true;
+        }
+        if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+        if (!view_.fieldOpen()) return false;
+        if (event.type == SDL_KEYUP) return true;
+        openingText_.clear();
         const SDL_Keycode key = event.key.keysym.sym;
-        if (view_.valueFieldOpen()) {
-            if (key == SDLK_ESCAPE) {
-                view_.closeValueField();
-                return true;
-            }
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-                if (!tracks_->editable()) {
-                    view_.closeValueField();
-                    std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
-                    return true;
-                }
-                edited(view_.commitValueField(), "value");
-                return true;
-            }
-        }
-        if (view_.filterActive()) {
-            if (key == SDLK_ESCAPE) {
-                ImGui_ImplSDL2_ProcessEvent(&event);  // the filter field takes it
-                return true;
-            }
-            if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        if (key == SDLK_ESCAPE) {
+            view_.closeField();
+        } else if (key == SDLK_BACKSPACE) {
+            view_.backspace();
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            if (!view_.valueFieldOpen()) {
                 view_.leaveFilter();
-                return true;
+            } else if (!tracks_->editable()) {
+                view_.closeField();
+                std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
+            } else {
+                edited(view_.commitValueField(), "value");
             }
         }
-        return false;
+        return true;
     }
 
     // The editor's keys; true when the key was the editor's.
@@ -283,6 +283,7 @@ private:
         }
         if (key == SDLK_EQUALS && !ctrl) {
             view_.openValueField();
+            openingText_ = "=";
             return true;
         }
         // What follows changes keys.
@@ -484,6 +485,7 @@ private:
     bool shownFirst_ = false;
     SteadyClock::time_point seekStart_;
     bool editPending_ = false;
+    std::string openingText_;  // the text event of the key that just opened a field
     bool editRendered_ = false;
     const char* editWhat_ = "";
     SteadyClock::time_point editStart_;

@@ -86,38 +86,54 @@ void TrackEditorView::openValueField() {
         return;
     }
     for (const SyncKey& k : editor_.document().keysOf(key->track)) {
-        if (k.row == key->row) std::snprintf(valueText_, sizeof valueText_, "%s", formatTrackValue(k.value).c_str());
+        if (k.row == key->row) value_.start(formatTrackValue(k.value), true);
     }
-    valueFieldOpen_ = true;
-    focusValueField_ = true;
-    valueFocusRequested_ = false;
+    filter_.open = false;
     message_.clear();
 }
 
 bool TrackEditorView::commitValueField() {
     float value = 0.0f;
     std::string why;
-    if (!readTypedValue(valueText_, value, why)) {
+    if (!readTypedValue(value_.text, value, why)) {
         message_ = why;  // the field stays open for another try
         return false;
     }
-    valueFieldOpen_ = false;
+    value_.open = false;
     message_.clear();
     return editor_.setSelectedValue(value);
 }
 
-void TrackEditorView::leaveFilter() {
-    editor_.setFilter(filterText_);
-    editor_.selectLane(0);
-    focusFilter_ = false;
-    filterOpening_ = false;
-    filterFocused_ = false;
-    leaveFilter_ = true;
+void TrackEditorView::focusFilter() {
+    filter_.start(editor_.filter(), true);
+    value_.open = false;
 }
 
-void TrackEditorView::closeValueField() {
-    valueFieldOpen_ = false;
+void TrackEditorView::leaveFilter() {
+    filter_.open = false;
+    editor_.selectLane(0);
+}
+
+void TrackEditorView::closeField() {
+    value_.open = false;
+    filter_.open = false;
     message_.clear();
+}
+
+void TrackEditorView::typeText(const std::string& characters) {
+    if (value_.open) value_.type(characters);
+    if (filter_.open) {
+        filter_.type(characters);
+        editor_.setFilter(filter_.text);
+    }
+}
+
+void TrackEditorView::backspace() {
+    if (value_.open) value_.backspace();
+    if (filter_.open) {
+        filter_.backspace();
+        editor_.setFilter(filter_.text);
+    }
 }
 
 void TrackEditorView::zoom(double factor, double aroundRow) {
@@ -148,23 +164,37 @@ EditorRequests TrackEditorView::draw(const EditorFrame& frame) {
     return requests;
 }
 
+// A field's text with a caret while it has the keys; `hint` when empty.
+void drawField(const char* id, const LineField& field, const std::string& shown, const char* hint, float width) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float height = ImGui::GetFrameHeight();
+    ImGui::InvisibleButton(id, ImVec2(width, height));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    draw->AddRectFilled(at, ImVec2(at.x + width, at.y + height),
+                        ImGui::GetColorU32(field.open ? ImGuiCol_FrameBgActive : ImGuiCol_FrameBg));
+    const ImVec2 textAt(at.x + style.FramePadding.x, at.y + style.FramePadding.y);
+    draw->PushClipRect(at, ImVec2(at.x + width, at.y + height), true);
+    if (shown.empty() && !field.open) {
+        draw->AddText(textAt, kDimText, hint);
+    } else {
+        if (field.open && field.replaceOnType) {
+            const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
+            draw->AddRectFilled(textAt, ImVec2(textAt.x + size.x, textAt.y + size.y), IM_COL32(66, 110, 180, 255));
+        }
+        draw->AddText(textAt, kText, shown.c_str());
+        if (field.open) {
+            const float x = textAt.x + ImGui::CalcTextSize(shown.c_str()).x + 1.0f;
+            draw->AddLine(ImVec2(x, textAt.y), ImVec2(x, textAt.y + ImGui::GetFontSize()), kText);
+        }
+    }
+    draw->PopClipRect();
+}
+
 void TrackEditorView::drawToolbar() {
-    ImGui::SetNextItemWidth(kNameWidth - 12.0f);
-    if (focusFilter_) {
-        ImGui::SetKeyboardFocusHere();
-        ImGui::GetIO().InputQueueCharacters.resize(0);
-        focusFilter_ = false;
-        filterOpening_ = true;
-    }
-    if (leaveFilter_) {
-        ImGui::SetWindowFocus(nullptr);  // the field lets the keys go, from this frame on
-        leaveFilter_ = false;
-    }
-    // Enter and Escape reach the studio first (leaveFilter).
-    ImGui::InputTextWithHint("##filter", "filter lanes (Ctrl+F)", filterText_, sizeof filterText_);
-    filterFocused_ = ImGui::IsItemActive();
-    if (filterFocused_) filterOpening_ = false;
-    if (editor_.filter() != filterText_) editor_.setFilter(filterText_);
+    drawField("##filter", filter_, filter_.open ? filter_.text : editor_.filter(), "filter lanes (Ctrl+F)",
+              kNameWidth - 12.0f);
+    if (ImGui::IsItemClicked()) focusFilter();
 
     ImGui::SameLine();
     ImGui::SetNextItemWidth(70.0f);
@@ -175,25 +205,12 @@ void TrackEditorView::drawToolbar() {
 
     ImGui::SameLine();
     const KeyPlace* key = editor_.primary();
-    if (valueFieldOpen_ && key) {
+    if (value_.open && key) {
         ImGui::Text("%s @ %d =", key->track.c_str(), key->row);
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(110.0f);
-        if (focusValueField_) {
-            ImGui::SetKeyboardFocusHere();
-            // The key that opened the field is no text for it.
-            if (!valueFocusRequested_) ImGui::GetIO().InputQueueCharacters.resize(0);
-            valueFocusRequested_ = true;
-        }
-        // Enter and Escape reach the studio first (commitValueField, closeValueField).
-        ImGui::InputText("##value", valueText_, sizeof valueText_, ImGuiInputTextFlags_AutoSelectAll);
-        if (ImGui::IsItemActive()) {
-            focusValueField_ = false;
-        } else if (!focusValueField_) {
-            valueFieldOpen_ = false;  // a click elsewhere: nothing changes
-        }
+        drawField("##value", value_, value_.text, "", 110.0f);
     } else {
-        valueFieldOpen_ = false;
+        value_.open = false;
         if (key) {
             for (const SyncKey& k : editor_.document().keysOf(key->track)) {
                 if (k.row != key->row) continue;

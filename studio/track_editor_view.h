@@ -6,6 +6,7 @@
 // commands; the studio passes the keys it reads on as calls.
 #pragma once
 
+#include "studio/line_field.h"
 #include "studio/timeline.h"
 #include "studio/track_editor.h"
 #include "studio/transport.h"
@@ -47,22 +48,24 @@ public:
     // ImGui calls; between the GUI layer's beginFrame() and render().
     EditorRequests draw(const EditorFrame& frame);
 
-    // A text field of the panel has the keyboard: keys go to it, not to the
-    // studio, and Escape closes it instead of quitting.
-    bool fieldOpen() const { return valueFieldOpen_ || filterActive(); }
-    bool valueFieldOpen() const { return valueFieldOpen_; }
-    bool filterActive() const { return focusFilter_ || filterOpening_ || filterFocused_; }
+    // A text field of the panel has the keyboard: the studio hands it what
+    // is typed (typeText, backspace), Enter and Escape, and nothing of it
+    // reaches the transport or quits.
+    bool fieldOpen() const { return value_.open || filter_.open; }
+    bool valueFieldOpen() const { return value_.open; }
+    void typeText(const std::string& characters);
+    void backspace();
+    // Escape: the field closes, nothing changes.
+    void closeField();
 
-    // From the studio's keys. The value field: `=` opens it for the primary
-    // selected key; Enter gives the typed value to every selected key (true
-    // when keys changed), or leaves the field open with the reason; Escape
-    // closes it with nothing changed.
+    // The value field: `=` opens it for the primary selected key; Enter
+    // gives the typed value to every selected key (true when keys changed),
+    // or leaves the field open with the reason.
     void openValueField();
     bool commitValueField();
-    void closeValueField();
-    void focusFilter() { focusFilter_ = true; }
-    // Enter in the filter: the first lane shown is selected and the keys go
-    // back to the studio.
+    // The lane filter: Ctrl+F opens it, typing narrows the lanes at once;
+    // Enter selects the first lane shown and gives the keys back.
+    void focusFilter();
     void leaveFilter();
     void zoom(double factor, double aroundRow);
 
@@ -82,17 +85,8 @@ private:
     int lastSelectedLane_ = -1;
     double songRows_ = 1.0;
 
-    // The value field.
-    bool valueFieldOpen_ = false;
-    bool focusValueField_ = false;
-    bool valueFocusRequested_ = false;
-    char valueText_[64] = {};
-    // The lane filter.
-    bool focusFilter_ = false;
-    bool filterOpening_ = false;
-    bool filterFocused_ = false;
-    bool leaveFilter_ = false;
-    char filterText_[128] = {};
+    LineField value_;
+    LineField filter_;
 
     // A mouse gesture in the lanes.
     enum class Drag { None, Pending, Keys, Box, Ruler };

@@ -259,3 +259,4 @@ TEST_F(Editor, UndoAndRedoWalkTheSteps) {
 }
 
 }  // namespace
+
