@@ -18,21 +18,18 @@ struct SyncTrack;
 class ShaderProgram {
 public:
     // Needs the GL context current. Never fails: a failed build leaves
-    // programId 0 and empty uniform tables, after printing why.
+    // programId 0 and empty uniform tables, after printing why, its compile
+    // logs read by `reportMode` (the player's rule unless a program, the
+    // studio, asks for another).
     ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
-                  const std::string& fragmentPath, const std::string& geometryPath = "");
+                  const std::string& fragmentPath, const std::string& geometryPath = "",
+                  CompileReportMode reportMode = CompileReportMode::ByVendor);
     // Hands the GL program over; the source keeps nothing to delete.
     ShaderProgram(ShaderProgram&& other) noexcept;
     ShaderProgram& operator=(ShaderProgram&& other) noexcept;
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
     ~ShaderProgram();
-
-    // How the programs built from now on read their compile logs. ByVendor,
-    // the player's rule, unless a program (the studio) sets another before
-    // it builds any.
-    static void setReportMode(CompileReportMode mode);
-    static CompileReportMode reportMode();
 
     // Makes the program current, then uploads its dynamic uniforms and its
     // track-driven uniforms evaluated at row. Allocates nothing.
@@ -62,9 +59,10 @@ public:
 
 private:
     std::string assembleSource(const std::string& path, GLenum stage);
-    GLuint compileStage(const std::string& path, GLenum stage);
-    void printCompileErrors(GLuint shader);
-    GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath);
+    GLuint compileStage(const std::string& path, GLenum stage, CompileReportMode reportMode);
+    void printCompileErrors(GLuint shader, CompileReportMode reportMode);
+    GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath,
+                 CompileReportMode reportMode);
     void discoverUniforms(GLuint program);
     void sortUniformKinds(GLuint program);
     void uploadDynamicUniforms();

@@ -35,6 +35,10 @@ const char* const kTrackPrefix = "sync";
 // Files are examined this often: a few times a second.
 constexpr double kLookSeconds = 0.25;
 
+// The author's files and lines, whatever form the driver's log takes: for
+// the first build, --check and every rebuild.
+const DemoBuildOptions kStudioBuild{CompileReportMode::EveryForm};
+
 using SteadyClock = std::chrono::steady_clock;
 
 double millisecondsSince(SteadyClock::time_point start) {
@@ -66,7 +70,7 @@ int runCheck() {
     bool built = false;
     {
         Demo demo;
-        built = demo.build(64, 64);
+        built = demo.build(64, 64, kStudioBuild);
         if (built) {
             for (const ProgramSlot& slot : programSlots(demo)) {
                 ++total;
@@ -279,7 +283,7 @@ private:
     MusicClock& clock_;
     Transport transport_;
     Overlay overlay_;
-    ShaderReloader shaders_;
+    ShaderReloader shaders_{kStudioBuild.reportMode};
     std::optional<TrackReloader> tracks_;
     double startRow_ = 0.0;
     double songRows_ = 0.0;
@@ -306,8 +310,6 @@ int main(int argc, char** argv) {
         std::fputs(kStudioUsage, stdout);
         return 0;
     }
-    // The author's files and lines, whatever form the driver's log takes.
-    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
     if (options.check) return runCheck();
 
     Window window;
@@ -317,7 +319,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        if (!demo.build(window.width(), window.height())) {
+        if (!demo.build(window.width(), window.height(), kStudioBuild)) {
             status = 1;
         } else {
             Studio studio(options, window, gui, demo);
