@@ -6,7 +6,11 @@
 #include "sync/sync_track.h"
 
 #include <cstdio>
+#include <type_traits>
 #include <utility>
+
+// A vector of programs relocates them by moving; nothing may be lost midway.
+static_assert(std::is_nothrow_move_constructible<ShaderProgram>::value, "programs move without throwing");
 
 ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
                              const std::string& fragmentPath, const std::string& geometryPath,
@@ -18,44 +22,8 @@ ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std
     // Every form is traced in the other mode, so the notice would be wrong.
     if (vendor == ShaderVendor::Other && reportMode == CompileReportMode::ByVendor)
         std::printf("[shader] Include aware error parsing not supported for '%s'\n", vendorString);
-    programId = build(vertexPath, fragmentPath, geometryPath, reportMode);
-}
-
-ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : vendor(other.vendor),
-      programId(other.programId),
-      stageFiles(std::move(other.stageFiles)),
-      stageFileTimes(std::move(other.stageFileTimes)),
-      uniforms(std::move(other.uniforms)),
-      dynamicUniforms(std::move(other.dynamicUniforms)),
-      name(std::move(other.name)),
-      syncDevice(other.syncDevice),
-      rocketUniforms(std::move(other.rocketUniforms)),
-      failureReport(std::move(other.failureReport)) {
-    other.programId = 0;
-}
-
-ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
-    if (this != &other) {
-        glDeleteProgram(programId);
-        vendor = other.vendor;
-        programId = other.programId;
-        stageFiles = std::move(other.stageFiles);
-        stageFileTimes = std::move(other.stageFileTimes);
-        uniforms = std::move(other.uniforms);
-        dynamicUniforms = std::move(other.dynamicUniforms);
-        name = std::move(other.name);
-        syncDevice = other.syncDevice;
-        rocketUniforms = std::move(other.rocketUniforms);
-        failureReport = std::move(other.failureReport);
-        other.programId = 0;
-    }
-    return *this;
-}
-
-ShaderProgram::~ShaderProgram() {
-    // Name 0 (failed build, moved from) is ignored by GL.
-    glDeleteProgram(programId);
+    programId = GlName(build(vertexPath, fragmentPath, geometryPath, reportMode),
+                       [](GLuint program) { glDeleteProgram(program); });
 }
 
 std::string ShaderProgram::assembleSource(const std::string& path, GLenum stage) {

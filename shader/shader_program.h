@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "gl/gl_name.h"
 #include "shader/compile_report.h"
 #include "shader/shader_types.h"
 
@@ -24,12 +25,8 @@ public:
     ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
                   const std::string& fragmentPath, const std::string& geometryPath = "",
                   CompileReportMode reportMode = CompileReportMode::ByVendor);
-    // Hands the GL program over; the source keeps nothing to delete.
-    ShaderProgram(ShaderProgram&& other) noexcept;
-    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
-    ShaderProgram(const ShaderProgram&) = delete;
-    ShaderProgram& operator=(const ShaderProgram&) = delete;
-    ~ShaderProgram();
+    // Moved, the GL program goes along (programId); the source keeps
+    // nothing to delete.
 
     // Makes the program current, then uploads its dynamic uniforms and its
     // track-driven uniforms evaluated at row. Allocates nothing.
@@ -43,7 +40,7 @@ public:
     GLint uniformLocation(const std::string& name);
 
     ShaderVendor vendor = ShaderVendor::Other;
-    GLuint programId = 0;
+    GlName programId;
     // Per stage index (0 fragment, 1 vertex, 2 geometry): every file the
     // stage's assembly opened, and its modification time or -1.
     std::array<std::vector<std::string>, 3> stageFiles;
