@@ -72,7 +72,7 @@ int Demo::setUp(Window& window, DebugGui& debugGui) {
     return 0;
 }
 
-bool Demo::build(int targetWidth, int targetHeight) {
+bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& options) {
     if (!quad_) quad_.emplace();
 
     std::string basePath;
@@ -84,10 +84,12 @@ bool Demo::build(int targetWidth, int targetHeight) {
     }
 
     for (const SceneEntry& scene : kSceneTable) {
-        scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "");
+        scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "", options.reportMode);
     }
-    composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "");
-    present_.emplace(kPresentProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kPresentProgram), "");
+    composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "",
+                       options.reportMode);
+    present_.emplace(kPresentProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kPresentProgram), "",
+                     options.reportMode);
 
     pingTrack_ = syncDevice_->findOrLoadTrack(kPingSceneTrack);
     pongTrack_ = syncDevice_->findOrLoadTrack(kPongSceneTrack);

@@ -16,6 +16,13 @@
 class DebugGui;
 class Window;
 
+// How Demo::build builds: the player's defaults unless a program asks for
+// other ones.
+struct DemoBuildOptions {
+    // How the programs' compile logs are read.
+    CompileReportMode reportMode = CompileReportMode::ByVendor;
+};
+
 class Demo {
 public:
     // The player's set-up: opens the music, builds everything and starts the
@@ -29,7 +36,7 @@ public:
     // Builds the demo's objects from ./res with targets of the given size,
     // without touching the music: the sync device, the 32 programs, the scene
     // tracks, the timers and the targets (cleared). False after printing why.
-    bool build(int targetWidth, int targetHeight);
+    bool build(int targetWidth, int targetHeight, const DemoBuildOptions& options = {});
 
     // The pass graph: one frame from its inputs alone. Expects the quad and
     // objects of build(); leaves input.framebuffer bound for drawing.

@@ -3,17 +3,13 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "gl/gl_name.h"
 
 class FullscreenQuad {
 public:
-    // Needs a current GL context. Leaves no vertex array and no array buffer bound.
+    // Needs a current GL context. Leaves no vertex array and no array buffer
+    // bound. Moved, the names go along; a moved-from quad owns nothing.
     FullscreenQuad();
-    ~FullscreenQuad();
-
-    FullscreenQuad(const FullscreenQuad&) = delete;
-    FullscreenQuad& operator=(const FullscreenQuad&) = delete;
-    FullscreenQuad(FullscreenQuad&& other) noexcept;
-    FullscreenQuad& operator=(FullscreenQuad&& other) noexcept;
 
     // Draws with whatever program, framebuffer and viewport are current.
     void draw() const;
@@ -22,8 +18,6 @@ public:
     GLuint vbo() const { return vbo_; }
 
 private:
-    void release();
-
-    GLuint vao_ = 0;
-    GLuint vbo_ = 0;
+    GlName vao_;
+    GlName vbo_;
 };

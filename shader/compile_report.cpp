@@ -2,20 +2,8 @@
 
 #include "shader/source_assembly.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <vector>
-
-LogLinePattern logLinePattern(ShaderVendor vendor) {
-    switch (vendor) {
-    case ShaderVendor::Nvidia: return {"0(", ')'};
-    case ShaderVendor::Intel: return {"ERROR: 0:", ':'};
-    case ShaderVendor::Amd: return {"0:", '('};
-    case ShaderVendor::Other: break;
-    }
-    return {"", '\0'};
-}
 
 bool traceSourceLine(std::string_view source, long line, std::string& file, unsigned& fileLine) {
     return traceSourceLine(splitSourceLines(source), line, file, fileLine);
@@ -51,41 +39,6 @@ bool traceSourceLine(const std::vector<std::string_view>& lines, long line, std:
 
 namespace {
 
-// The decimal number right after the prefix, read as strtol reads it; false
-// when there is none or it doesn't fit 32 bits.
-bool readLineNumber(std::string_view rest, long& number) {
-    std::string digits(rest);
-    const char* begin = digits.c_str();
-    char* end = nullptr;
-    errno = 0;
-    number = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || number > INT32_MAX || number < INT32_MIN) return false;
-    return true;
-}
-
-void appendLocatedLine(std::string_view line, const std::vector<std::string_view>& sourceLines,
-                       const LogLinePattern& pattern, std::string& out) {
-    std::string_view rest = line.substr(pattern.prefix.size());
-    size_t delimiter = rest.size() > 1 ? rest.find(pattern.delimiter, 1) : std::string_view::npos;
-    if (delimiter == std::string_view::npos) delimiter = rest.size();
-
-    long number = 0;
-    std::string file;
-    unsigned fileLine = 0;
-    if (!readLineNumber(rest, number) || !traceSourceLine(sourceLines, number, file, fileLine)) {
-        out.append(line.data(), line.size());
-        return;
-    }
-    out += file;
-    out += ':';
-    out += std::to_string(fileLine);
-    out.append(rest.substr(delimiter));
-}
-
-}  // namespace
-
-namespace {
-
 // A run of decimal digits at `at`, moved past; false when there is none or
 // it doesn't fit 32 bits.
 bool readDigits(std::string_view text, size_t& at, long& number) {
@@ -111,68 +64,158 @@ std::string_view afterBlanks(std::string_view text) {
     return text.substr(at);
 }
 
-// One log line in a known form, taken apart.
-struct KnownLine {
-    long line = 0;
-    std::string_view column;    // digits, empty when the form has none
+// White space as strtol skips it in the C locale (a log line holds no LF).
+bool isNumberSpace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+
+// The forms in which drivers name a line of the source, told apart by how
+// the log line begins.
+enum class LogLineForm { ParenLine, LineColumn, Error, Warning };
+
+struct FormShape {
+    LogLineForm form;
+    std::string_view lead;
+    char delimiter;             // the first character of the form after the number
     std::string_view severity;  // "ERROR:" or "WARNING:" when the form leads with it
-    std::string_view message;   // without the blanks that led it
 };
 
-bool readKnownLine(std::string_view text, KnownLine& known) {
+// No lead begins another, so a line has at most one form.
+const FormShape kFormShapes[] = {
+    {LogLineForm::ParenLine, "0(", ')', ""},               // 0(LINE) : message
+    {LogLineForm::LineColumn, "0:", '(', ""},              // 0:LINE(COL): message
+    {LogLineForm::Error, "ERROR: 0:", ':', "ERROR:"},      // ERROR: 0:LINE: message
+    {LogLineForm::Warning, "WARNING: 0:", ':', "WARNING:"},  // WARNING: 0:LINE: message
+};
+
+// One log line read against the known forms.
+struct LogLine {
+    const FormShape* shape = nullptr;  // none: the line has no known lead
+    // A number right after the lead, read as strtol reads it: blanks and a
+    // sign may lead it.
+    bool hasNumber = false;
+    long line = 0;
+    std::string_view afterNumber;
+    // The number is bare digits and the rest of the line has the form's
+    // shape, taken apart below.
+    bool wholeForm = false;
+    std::string_view column;   // digits, in the LineColumn form
+    std::string_view message;  // without the blanks that led it
+};
+
+// The shape after the number, for a line whose number is bare digits.
+bool readFormRest(LogLine& read) {
+    const std::string_view text = read.afterNumber;
     size_t at = 0;
-    for (std::string_view severity : {std::string_view("ERROR:"), std::string_view("WARNING:")}) {
-        if (!skip(text, at, severity)) continue;
-        if (!skip(text, at, " 0:") || !readDigits(text, at, known.line) || !skip(text, at, ":")) return false;
-        known.severity = severity;
-        known.message = afterBlanks(text.substr(at));
+    switch (read.shape->form) {
+    case LogLineForm::Error:
+    case LogLineForm::Warning:
+        if (!skip(text, at, ":")) return false;
+        read.message = afterBlanks(text.substr(at));
         return true;
-    }
-    if (skip(text, at, "0(")) {
-        if (!readDigits(text, at, known.line) || !skip(text, at, ")")) return false;
+    case LogLineForm::ParenLine: {
+        if (!skip(text, at, ")")) return false;
         const std::string_view rest = afterBlanks(text.substr(at));
         if (rest.empty() || rest[0] != ':') return false;
-        known.message = afterBlanks(rest.substr(1));
+        read.message = afterBlanks(rest.substr(1));
         return true;
     }
-    if (skip(text, at, "0:")) {
-        if (!readDigits(text, at, known.line) || !skip(text, at, "(")) return false;
+    case LogLineForm::LineColumn: {
+        if (!skip(text, at, "(")) return false;
         const size_t columnStart = at;
         long column = 0;
         if (!readDigits(text, at, column)) return false;
-        known.column = text.substr(columnStart, at - columnStart);
+        read.column = text.substr(columnStart, at - columnStart);
         if (!skip(text, at, "):")) return false;
-        known.message = afterBlanks(text.substr(at));
+        read.message = afterBlanks(text.substr(at));
         return true;
+    }
     }
     return false;
 }
 
-void appendEveryFormLine(std::string_view text, const std::vector<std::string_view>& sourceLines,
-                         std::string& out) {
-    KnownLine known;
-    std::string file;
-    unsigned fileLine = 0;
-    if (!readKnownLine(text, known) || !traceSourceLine(sourceLines, known.line, file, fileLine)) {
-        out.append(text.data(), text.size());
-        return;
+LogLine readLogLine(std::string_view text) {
+    LogLine read;
+    for (const FormShape& shape : kFormShapes) {
+        if (text.substr(0, shape.lead.size()) != shape.lead) continue;
+        read.shape = &shape;
+        break;
     }
+    if (!read.shape) return read;
+
+    const std::string_view rest = text.substr(read.shape->lead.size());
+    size_t at = 0;
+    while (at < rest.size() && isNumberSpace(rest[at])) ++at;
+    const bool negative = at < rest.size() && rest[at] == '-';
+    if (at < rest.size() && (rest[at] == '+' || rest[at] == '-')) ++at;
+    const bool bare = at == 0;
+    // A number past 32 bits is no line; neither is one at or below zero,
+    // which the trace refuses.
+    if (!readDigits(rest, at, read.line)) return read;
+    if (negative) read.line = -read.line;
+    read.hasNumber = true;
+    read.afterNumber = rest.substr(at);
+    read.wholeForm = bare && readFormRest(read);
+    return read;
+}
+
+void appendFileLine(const std::string& file, unsigned fileLine, std::string& out) {
     out += file;
     out += ':';
     out += std::to_string(fileLine);
-    if (!known.column.empty()) {
+}
+
+// Every known form, rewritten to "<file>:<line>[:<col>]:[ <severity>][ <message>]".
+void appendEveryFormLine(std::string_view text, const std::vector<std::string_view>& sourceLines,
+                         std::string& out) {
+    const LogLine read = readLogLine(text);
+    std::string file;
+    unsigned fileLine = 0;
+    if (!read.wholeForm || !traceSourceLine(sourceLines, read.line, file, fileLine)) {
+        out.append(text.data(), text.size());
+        return;
+    }
+    appendFileLine(file, fileLine, out);
+    if (!read.column.empty()) {
         out += ':';
-        out.append(known.column.data(), known.column.size());
+        out.append(read.column.data(), read.column.size());
     }
     out += ':';
-    if (!known.severity.empty()) {
+    const std::string_view severity = read.shape->severity;
+    if (!severity.empty()) {
         out += ' ';
-        out.append(known.severity.data(), known.severity.size());
+        out.append(severity.data(), severity.size());
     }
-    if (!known.message.empty()) {
+    if (!read.message.empty()) {
         out += ' ';
-        out.append(known.message.data(), known.message.size());
+        out.append(read.message.data(), read.message.size());
     }
+}
+
+// The one form a vendor's driver prints. Other's log is never read line by
+// line; Warning, which no vendor's rule traces, stands in for it.
+LogLineForm vendorForm(ShaderVendor vendor) {
+    switch (vendor) {
+    case ShaderVendor::Nvidia: return LogLineForm::ParenLine;
+    case ShaderVendor::Intel: return LogLineForm::Error;
+    case ShaderVendor::Amd: return LogLineForm::LineColumn;
+    case ShaderVendor::Other: break;
+    }
+    return LogLineForm::Warning;
+}
+
+// Only the vendor's form, rewritten to "<file>:<line><rest from the delimiter>".
+void appendVendorLine(std::string_view text, const std::vector<std::string_view>& sourceLines, LogLineForm form,
+                      std::string& out) {
+    const LogLine read = readLogLine(text);
+    std::string file;
+    unsigned fileLine = 0;
+    if (!read.shape || read.shape->form != form || !read.hasNumber ||
+        !traceSourceLine(sourceLines, read.line, file, fileLine)) {
+        out.append(text.data(), text.size());
+        return;
+    }
+    appendFileLine(file, fileLine, out);
+    const size_t delimiter = read.afterNumber.find(read.shape->delimiter);
+    if (delimiter != std::string_view::npos) out.append(read.afterNumber.substr(delimiter));
 }
 
 // Calls `each` with every line of the log (LF ends a line, a last line
@@ -208,12 +251,9 @@ std::string compileReport(std::string_view log, std::string_view source, ShaderV
         out += '\n';
         return out;
     }
-    const LogLinePattern pattern = logLinePattern(vendor);
+    const LogLineForm form = vendorForm(vendor);
     const std::vector<std::string_view> sourceLines = splitSourceLines(source);
     return eachLogLine(log, [&](std::string_view line, std::string& text) {
-        if (line.substr(0, pattern.prefix.size()) == pattern.prefix)
-            appendLocatedLine(line, sourceLines, pattern, text);
-        else
-            text.append(line.data(), line.size());
+        appendVendorLine(line, sourceLines, form, text);
     });
 }

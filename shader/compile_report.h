@@ -10,15 +10,6 @@
 #include <string_view>
 #include <vector>
 
-// How one vendor's log lines name a line of the source.
-struct LogLinePattern {
-    std::string_view prefix;  // a located line begins with it
-    char delimiter;           // first one after the line number, kept in the output
-};
-
-// Nvidia "0(" ')', Intel "ERROR: 0:" ':', Amd "0:" '('. Not for Other.
-LogLinePattern logLinePattern(ShaderVendor vendor);
-
 // The file and line within it of line `line` (1-based) of an assembled
 // source. False when the number is 0 or less, past the source, or lands where
 // no file is open (on or after the main file's closing marker).
@@ -34,10 +25,14 @@ bool traceSourceLine(const std::vector<std::string_view>& sourceLines, long line
 // several drivers).
 enum class CompileReportMode { ByVendor, EveryForm };
 
-// The whole report: every log line, located ones rewritten to
-// "<file>:<line><rest from the delimiter>", each ended by LF, then one more LF.
-// For Other the log unchanged and one LF. A located line whose number can't be
-// read or traced is kept unchanged.
+// The player's report: of the known forms below, only the vendor's is traced
+// (Nvidia "0(LINE)", Intel "ERROR: 0:LINE:", Amd "0:LINE(COL)"), rewritten to
+// "<file>:<line><rest from the form's delimiter>" (')', ':', '('); every log
+// line ended by LF, then one more LF. The number may be led by blanks or a
+// sign, and the text between it and the delimiter is dropped; without a
+// delimiter only file and line remain. For Other the log unchanged and one LF.
+// A line in another form, or whose number can't be read or traced, is kept
+// unchanged.
 std::string compileReport(std::string_view log, std::string_view source, ShaderVendor vendor);
 
 // The studio's report: each log line in one of the known forms

@@ -6,65 +6,24 @@
 #include "sync/sync_track.h"
 
 #include <cstdio>
+#include <type_traits>
 #include <utility>
 
-namespace {
-
-CompileReportMode gReportMode = CompileReportMode::ByVendor;
-
-}  // namespace
-
-void ShaderProgram::setReportMode(CompileReportMode mode) { gReportMode = mode; }
-
-CompileReportMode ShaderProgram::reportMode() { return gReportMode; }
+// A vector of programs relocates them by moving; nothing may be lost midway.
+static_assert(std::is_nothrow_move_constructible<ShaderProgram>::value, "programs move without throwing");
 
 ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
-                             const std::string& fragmentPath, const std::string& geometryPath)
+                             const std::string& fragmentPath, const std::string& geometryPath,
+                             CompileReportMode reportMode)
     : name(std::move(name)), syncDevice(syncDevice) {
     const GLubyte* vendorText = glGetString(GL_VENDOR);
     const char* vendorString = vendorText ? reinterpret_cast<const char*>(vendorText) : "";
     vendor = vendorFromString(vendorString);
     // Every form is traced in the other mode, so the notice would be wrong.
-    if (vendor == ShaderVendor::Other && gReportMode == CompileReportMode::ByVendor)
+    if (vendor == ShaderVendor::Other && reportMode == CompileReportMode::ByVendor)
         std::printf("[shader] Include aware error parsing not supported for '%s'\n", vendorString);
-    programId = build(vertexPath, fragmentPath, geometryPath);
-}
-
-ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : vendor(other.vendor),
-      programId(other.programId),
-      stageFiles(std::move(other.stageFiles)),
-      stageFileTimes(std::move(other.stageFileTimes)),
-      uniforms(std::move(other.uniforms)),
-      dynamicUniforms(std::move(other.dynamicUniforms)),
-      name(std::move(other.name)),
-      syncDevice(other.syncDevice),
-      rocketUniforms(std::move(other.rocketUniforms)),
-      failureReport(std::move(other.failureReport)) {
-    other.programId = 0;
-}
-
-ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
-    if (this != &other) {
-        glDeleteProgram(programId);
-        vendor = other.vendor;
-        programId = other.programId;
-        stageFiles = std::move(other.stageFiles);
-        stageFileTimes = std::move(other.stageFileTimes);
-        uniforms = std::move(other.uniforms);
-        dynamicUniforms = std::move(other.dynamicUniforms);
-        name = std::move(other.name);
-        syncDevice = other.syncDevice;
-        rocketUniforms = std::move(other.rocketUniforms);
-        failureReport = std::move(other.failureReport);
-        other.programId = 0;
-    }
-    return *this;
-}
-
-ShaderProgram::~ShaderProgram() {
-    // Name 0 (failed build, moved from) is ignored by GL.
-    glDeleteProgram(programId);
+    programId = GlName(build(vertexPath, fragmentPath, geometryPath, reportMode),
+                       [](GLuint program) { glDeleteProgram(program); });
 }
 
 std::string ShaderProgram::assembleSource(const std::string& path, GLenum stage) {
@@ -89,7 +48,7 @@ std::string readGlText(GLuint object, GLenum lengthName, GetLength getLength, Ge
 
 }  // namespace
 
-GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage) {
+GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage, CompileReportMode reportMode) {
     std::string source = assembleSource(path, stage);
     if (source.empty()) {
         failureReport += path + ": could not be read or assembled\n";
@@ -106,20 +65,20 @@ GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage) {
 
     std::printf("[shader] Unable to compile shader %u\n", shader);
     std::printf("[shader] %s\n", path.c_str());
-    printCompileErrors(shader);
+    printCompileErrors(shader, reportMode);
     // Nothing refers to a shader that didn't compile; keep no orphan object.
     glDeleteShader(shader);
     return 0;
 }
 
-void ShaderProgram::printCompileErrors(GLuint shader) {
+void ShaderProgram::printCompileErrors(GLuint shader, CompileReportMode reportMode) {
     if (glIsShader(shader) != GL_TRUE) {
         std::printf("[shader] ID %u is not a shader\n", shader);
         return;
     }
     const std::string log = readGlText(shader, GL_INFO_LOG_LENGTH, glGetShaderiv, glGetShaderInfoLog);
 
-    const bool everyForm = gReportMode == CompileReportMode::EveryForm;
+    const bool everyForm = reportMode == CompileReportMode::EveryForm;
     std::string source;
     if (vendor != ShaderVendor::Other || everyForm) {
         source = readGlText(shader, GL_SHADER_SOURCE_LENGTH, glGetShaderiv, glGetShaderSource);
@@ -130,10 +89,10 @@ void ShaderProgram::printCompileErrors(GLuint shader) {
 }
 
 GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fragmentPath,
-                            const std::string& geometryPath) {
+                            const std::string& geometryPath, CompileReportMode reportMode) {
     GLuint program = glCreateProgram();
 
-    GLuint vertex = compileStage(vertexPath, GL_VERTEX_SHADER);
+    GLuint vertex = compileStage(vertexPath, GL_VERTEX_SHADER, reportMode);
     if (vertex == 0) {
         glDeleteProgram(program);
         return 0;
@@ -142,7 +101,7 @@ GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fr
 
     GLuint geometry = 0;
     if (!geometryPath.empty()) {
-        geometry = compileStage(geometryPath, GL_GEOMETRY_SHADER);
+        geometry = compileStage(geometryPath, GL_GEOMETRY_SHADER, reportMode);
         if (geometry == 0) {
             glDeleteShader(vertex);
             glDeleteProgram(program);
@@ -151,7 +110,7 @@ GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fr
         glAttachShader(program, geometry);
     }
 
-    GLuint fragment = compileStage(fragmentPath, GL_FRAGMENT_SHADER);
+    GLuint fragment = compileStage(fragmentPath, GL_FRAGMENT_SHADER, reportMode);
     if (fragment == 0) {
         glDeleteShader(vertex);
         if (geometry != 0) glDeleteShader(geometry);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "gl/gl_name.h"
 #include "shader/compile_report.h"
 #include "shader/shader_types.h"
 
@@ -18,21 +19,14 @@ struct SyncTrack;
 class ShaderProgram {
 public:
     // Needs the GL context current. Never fails: a failed build leaves
-    // programId 0 and empty uniform tables, after printing why.
+    // programId 0 and empty uniform tables, after printing why, its compile
+    // logs read by `reportMode` (the player's rule unless a program, the
+    // studio, asks for another).
     ShaderProgram(std::string name, SyncDevice* syncDevice, const std::string& vertexPath,
-                  const std::string& fragmentPath, const std::string& geometryPath = "");
-    // Hands the GL program over; the source keeps nothing to delete.
-    ShaderProgram(ShaderProgram&& other) noexcept;
-    ShaderProgram& operator=(ShaderProgram&& other) noexcept;
-    ShaderProgram(const ShaderProgram&) = delete;
-    ShaderProgram& operator=(const ShaderProgram&) = delete;
-    ~ShaderProgram();
-
-    // How the programs built from now on read their compile logs. ByVendor,
-    // the player's rule, unless a program (the studio) sets another before
-    // it builds any.
-    static void setReportMode(CompileReportMode mode);
-    static CompileReportMode reportMode();
+                  const std::string& fragmentPath, const std::string& geometryPath = "",
+                  CompileReportMode reportMode = CompileReportMode::ByVendor);
+    // Moved, the GL program goes along (programId); the source keeps
+    // nothing to delete.
 
     // Makes the program current, then uploads its dynamic uniforms and its
     // track-driven uniforms evaluated at row. Allocates nothing.
@@ -46,7 +40,7 @@ public:
     GLint uniformLocation(const std::string& name);
 
     ShaderVendor vendor = ShaderVendor::Other;
-    GLuint programId = 0;
+    GlName programId;
     // Per stage index (0 fragment, 1 vertex, 2 geometry): every file the
     // stage's assembly opened, and its modification time or -1.
     std::array<std::vector<std::string>, 3> stageFiles;
@@ -62,9 +56,10 @@ public:
 
 private:
     std::string assembleSource(const std::string& path, GLenum stage);
-    GLuint compileStage(const std::string& path, GLenum stage);
-    void printCompileErrors(GLuint shader);
-    GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath);
+    GLuint compileStage(const std::string& path, GLenum stage, CompileReportMode reportMode);
+    void printCompileErrors(GLuint shader, CompileReportMode reportMode);
+    GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath,
+                 CompileReportMode reportMode);
     void discoverUniforms(GLuint program);
     void sortUniformKinds(GLuint program);
     void uploadDynamicUniforms();

@@ -86,7 +86,7 @@ void ShaderReloader::rebuildEntry(Entry& entry, bool onScreen) {
     std::unordered_map<std::string, FileStamp> before;
     for (const FileStamp& file : entry.files) before.emplace(file.path, stampFile(file.path));
     const int64_t start = steadyNs();
-    ShaderProgram fresh(old.name, old.syncDevice, entry.vertexPath, entry.fragmentPath);
+    ShaderProgram fresh(old.name, old.syncDevice, entry.vertexPath, entry.fragmentPath, "", reportMode_);
     const int64_t built = steadyNs();
     std::vector<FileStamp> files = filesOf(fresh, entry);
     for (FileStamp& file : files) {

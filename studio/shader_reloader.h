@@ -14,6 +14,9 @@
 
 class ShaderReloader {
 public:
+    // Rebuilt programs read their compile logs by `reportMode`.
+    explicit ShaderReloader(CompileReportMode reportMode) : reportMode_(reportMode) {}
+
     // Watches a built program, good or not, in its slot: a rebuilt program is
     // moved into that slot, so the slot must stay where it is.
     void watch(ShaderProgram& slot, const std::string& vertexPath, const std::string& fragmentPath);
@@ -60,6 +63,7 @@ private:
     void rebuildEntry(Entry& entry, bool onScreen);
     static std::vector<FileStamp> filesOf(const ShaderProgram& program, const Entry& entry);
 
+    CompileReportMode reportMode_;
     std::vector<Entry> entries_;
     std::vector<Rebuilt> unpresented_;
     std::string lastError_;

@@ -40,6 +40,10 @@ constexpr double kLookSeconds = 0.25;
 // The editor's panel takes the window from here down.
 constexpr float kPanelTopFraction = 0.55f;
 
+// The author's files and lines, whatever form the driver's log takes: for
+// the first build, --check and every rebuild.
+const DemoBuildOptions kStudioBuild{CompileReportMode::EveryForm};
+
 using SteadyClock = std::chrono::steady_clock;
 
 double millisecondsSince(SteadyClock::time_point start) {
@@ -71,7 +75,7 @@ int runCheck() {
     bool built = false;
     {
         Demo demo;
-        built = demo.build(64, 64);
+        built = demo.build(64, 64, kStudioBuild);
         if (built) {
             for (const ProgramSlot& slot : programSlots(demo)) {
                 ++total;
@@ -460,7 +464,7 @@ private:
     MusicClock& clock_;
     Transport transport_;
     Overlay overlay_;
-    ShaderReloader shaders_;
+    ShaderReloader shaders_{kStudioBuild.reportMode};
     TrackDocument document_;
     TrackEditor editor_{document_};
     TrackEditorView view_{editor_};
@@ -505,8 +509,6 @@ int main(int argc, char** argv) {
         std::fputs(kStudioUsage, stdout);
         return 0;
     }
-    // The author's files and lines, whatever form the driver's log takes.
-    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
     if (options.check) return runCheck();
 
     Window window;
@@ -516,7 +518,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        if (!demo.build(window.width(), window.height())) {
+        if (!demo.build(window.width(), window.height(), kStudioBuild)) {
             status = 1;
         } else {
             Studio studio(options, window, gui, demo);

@@ -4,6 +4,7 @@
 #include "gl_fixture.h"
 #include "support/temp_dir.h"
 
+#include "demo/demo.h"
 #include "shader/shader_program.h"
 
 #include <gmock/gmock.h>
@@ -34,14 +35,22 @@ protected:
         writeFile("res/shader/good.glsl", "#version 410\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n");
     }
     void TearDown() override {
-        ShaderProgram::setReportMode(CompileReportMode::ByVendor);
         if (cwd_) {
             EXPECT_TRUE(cwd_->restore());
         }
         GlTest::TearDown();
     }
 
-    static std::unique_ptr<ShaderProgram> build(const char* fragment, std::string& printed) {
+    static std::unique_ptr<ShaderProgram> build(const char* fragment, std::string& printed,
+                                                CompileReportMode mode = CompileReportMode::EveryForm) {
+        testing::internal::CaptureStdout();
+        auto program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment, "", mode);
+        std::fflush(stdout);
+        printed = testing::internal::GetCapturedStdout();
+        return program;
+    }
+    // Built as the player builds, asking for no mode.
+    static std::unique_ptr<ShaderProgram> buildByDefault(const char* fragment, std::string& printed) {
         testing::internal::CaptureStdout();
         auto program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment);
         std::fflush(stdout);
@@ -54,10 +63,22 @@ private:
     std::unique_ptr<WorkingDirectory> cwd_;
 };
 
-TEST_F(StudioReportMode, ByVendorIsTheDefault) { EXPECT_EQ(ShaderProgram::reportMode(), CompileReportMode::ByVendor); }
+TEST_F(StudioReportMode, ByVendorIsTheDefault) {
+    EXPECT_EQ(DemoBuildOptions{}.reportMode, CompileReportMode::ByVendor);
+    std::string printed;
+    auto program = buildByDefault("./res/shader/broken.glsl", printed);
+    EXPECT_EQ(program->programId, 0u);
+    EXPECT_THAT(printed, HasSubstr("undefinedThing"));
+    // Every form would name the include's line and column after a colon; the
+    // vendor's rule never does.
+    EXPECT_THAT(printed, Not(HasSubstr("./res/shader/lib/bad.glsl:2:")));
+    if (program->vendor == ShaderVendor::Other) {
+        EXPECT_THAT(printed, HasSubstr("Include aware error parsing not supported"));
+        EXPECT_THAT(printed, Not(HasSubstr("./res/shader/lib/bad.glsl"))) << "Other's log is printed as given";
+    }
+}
 
 TEST_F(StudioReportMode, EveryFormTracesTheDriversLogToTheIncludedFile) {
-    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
     std::string printed;
     auto program = build("./res/shader/broken.glsl", printed);
     EXPECT_EQ(program->programId, 0u);
@@ -77,7 +98,6 @@ TEST_F(StudioReportMode, EveryFormTracesTheDriversLogToTheIncludedFile) {
 }
 
 TEST_F(StudioReportMode, EveryFormBuildsGoodProgramsWithNoReport) {
-    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
     std::string printed;
     auto program = build("./res/shader/good.glsl", printed);
     EXPECT_NE(program->programId, 0u);
@@ -86,7 +106,6 @@ TEST_F(StudioReportMode, EveryFormBuildsGoodProgramsWithNoReport) {
 }
 
 TEST_F(StudioReportMode, AFileThatCantBeReadIsNamedInTheReport) {
-    ShaderProgram::setReportMode(CompileReportMode::EveryForm);
     std::string printed;
     auto program = build("./res/shader/none.glsl", printed);
     EXPECT_EQ(program->programId, 0u);

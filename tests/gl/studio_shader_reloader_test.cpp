@@ -45,7 +45,6 @@ protected:
         ASSERT_TRUE(dir_.ok());
         cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
         ASSERT_TRUE(cwd_->ok());
-        ShaderProgram::setReportMode(CompileReportMode::EveryForm);
         writeFile("res/shader/vert.glsl", kVertex);
         writeFile("res/shader/lib/inc.glsl", "const float k = 0.25;\n");
         writeFile("res/shader/a.glsl", fragment("uA"));
@@ -60,7 +59,6 @@ protected:
     void TearDown() override {
         a_.reset();
         b_.reset();
-        ShaderProgram::setReportMode(CompileReportMode::ByVendor);
         if (cwd_) {
             EXPECT_TRUE(cwd_->restore());
         }
@@ -69,7 +67,8 @@ protected:
 
     static std::unique_ptr<ShaderProgram> build(const char* name, const char* path) {
         testing::internal::CaptureStdout();
-        auto program = std::make_unique<ShaderProgram>(name, nullptr, "./res/shader/vert.glsl", path);
+        auto program = std::make_unique<ShaderProgram>(name, nullptr, "./res/shader/vert.glsl", path, "",
+                                                       CompileReportMode::EveryForm);
         testing::internal::GetCapturedStdout();
         return program;
     }
@@ -84,7 +83,8 @@ protected:
 
     std::unique_ptr<ShaderProgram> a_;
     std::unique_ptr<ShaderProgram> b_;
-    ShaderReloader reloader_;
+    // The studio's: its rebuilds trace every form.
+    ShaderReloader reloader_{CompileReportMode::EveryForm};
 
 private:
     TempDir dir_;

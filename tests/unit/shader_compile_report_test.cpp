@@ -47,9 +47,40 @@ TEST(CompileReport, EachDriversFormIsTracedToTheFileAndLine) {
         {ShaderVendor::Nvidia, "0(", "0("},
         // strtol reading: leading white space and a sign are allowed.
         {ShaderVendor::Nvidia, "0( +7) : spaced", "./res/shader/main.glsl:3) : spaced"},
+        {ShaderVendor::Amd, "0:\t7(1): tab", "./res/shader/main.glsl:3(1): tab"},
+        {ShaderVendor::Intel, "ERROR: 0:\r7: return", "./res/shader/main.glsl:3: return"},
+        {ShaderVendor::Nvidia, "0(+ 7) : blank after the sign", "0(+ 7) : blank after the sign"},
+        {ShaderVendor::Nvidia, "0(-0) : minus zero", "0(-0) : minus zero"},
+        {ShaderVendor::Nvidia, "0(2147483648) : past 32 bits", "0(2147483648) : past 32 bits"},
+        // Text between the number and the delimiter is dropped; the first
+        // delimiter after the number is the one kept, wherever it is.
+        {ShaderVendor::Nvidia, "0(7abc) : x", "./res/shader/main.glsl:3) : x"},
+        {ShaderVendor::Intel, "ERROR: 0:7 x: y", "./res/shader/main.glsl:3: y"},
+        {ShaderVendor::Amd, "0:7: msg (detail)", "./res/shader/main.glsl:3(detail)"},
+        {ShaderVendor::Nvidia, "0(7", "./res/shader/main.glsl:3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compileReport(c.log, kSource, c.vendor), std::string(c.printed) + "\n\n") << c.log;
+    }
+}
+
+TEST(CompileReport, EachVendorTracesOnlyItsOwnForm) {
+    const char* const logs[] = {"0(7) : message", "ERROR: 0:7: message", "0:7(12): message", "WARNING: 0:7: message"};
+    struct Case {
+        ShaderVendor vendor;
+        const char* traced;  // the one log above that is traced, and how
+        const char* printed;
+    } cases[] = {
+        {ShaderVendor::Nvidia, "0(7) : message", "./res/shader/main.glsl:3) : message"},
+        {ShaderVendor::Intel, "ERROR: 0:7: message", "./res/shader/main.glsl:3: message"},
+        {ShaderVendor::Amd, "0:7(12): message", "./res/shader/main.glsl:3(12): message"},
+    };
+    for (const Case& c : cases) {
+        for (const char* log : logs) {
+            const std::string expected = std::string(log) == c.traced ? c.printed : log;
+            EXPECT_EQ(compileReport(log, kSource, c.vendor), expected + "\n\n")
+                << log << " with vendor " << static_cast<int>(c.vendor);
+        }
     }
 }
 
