@@ -4,7 +4,7 @@
 #include "demo/scene_table.h"
 #include "e2e_support.h"
 #include "music/clock_smoothing.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 #include "unit/capture_media_decode.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
         samples[static_cast<size_t>(kClickSample) * 2] = 30000;
         samples[static_cast<size_t>(kClickSample) * 2 + 1] = 30000;
         std::string error;
-        ASSERT_TRUE(synth::writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
+        ASSERT_TRUE(writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
         writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}, {kSwitchRow, 7.0f, 0}});
     }
 

@@ -1,7 +1,7 @@
 // The music clock against the real mixer on SDL's dummy audio driver, which
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include "support/alloc_counter.h"
 
@@ -33,7 +33,7 @@ void writeSineWav(const std::string& path, double seconds) {
         samples[2 * i + 1] = v;
     }
     std::string error;
-    ASSERT_TRUE(synth::writeWavFile(path, samples, rate, 2, error)) << error;
+    ASSERT_TRUE(writeWavFile(path, samples, rate, 2, error)) << error;
 }
 
 int audioOpenCount() {
