@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -208,6 +209,16 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--frames A:B"), std::string::npos);
     EXPECT_NE(help.out.find("--join OUT"), std::string::npos);
+}
+
+TEST_F(Capture, AFifoInTheMusicsPlaceFailsAtOnceNamingIt) {
+    const std::string music = dir.path() + "/res/vexel_aineet.wav";
+    ASSERT_EQ(std::remove(music.c_str()), 0);
+    ASSERT_EQ(mkfifo(music.c_str(), 0644), 0);
+    const RunResult run = capture({"--out", "out/demo.mkv", "--size", "32x18", "--frames", "0:3"});
+    EXPECT_EQ(run.exitStatus, 1);  // -1 when it waited on the FIFO until killed
+    EXPECT_EQ(run.err, "quillmoth_capture: ./res/vexel_aineet.wav: is a FIFO, not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir.path() + "/out/demo.mkv"));
 }
 
 TEST_F(Capture, AnUnwritableOutputFailsAndLeavesNoFile) {
