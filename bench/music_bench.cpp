@@ -4,7 +4,7 @@
 // audio driver unless SDL_AUDIODRIVER says otherwise.
 #include "music/clock_smoothing.h"
 #include "music/music_clock.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -35,7 +35,7 @@ std::string writeSineWav(double seconds) {
             static_cast<int16_t>(6000.0 * std::sin(6.283185307 * 220.0 * static_cast<double>(i) / rate));
     }
     std::string error;
-    return synth::writeWavFile(path, samples, rate, 2, error) ? path : "";
+    return writeWavFile(path, samples, rate, 2, error) ? path : "";
 }
 
 // The 60 s file is written once: the benchmark runner calls its function

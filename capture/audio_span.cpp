@@ -1,6 +1,6 @@
 #include "capture/audio_span.h"
 
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ SampleRange sampleRangeForFrames(int64_t firstFrame, int64_t endFrame, int fps, 
     return range;
 }
 
-AudioSpan audioSpanFrom(const synth::WavAudio& music, SampleRange range) {
+AudioSpan audioSpanFrom(const WavAudio& music, SampleRange range) {
     AudioSpan span;
     span.sampleRate = music.sampleRate;
     span.channels = music.channels;
@@ -49,9 +49,9 @@ bool loadAudioSpan(const std::string& wavPath, int64_t firstFrame, int64_t endFr
         error = "bad frame span for the music";
         return false;
     }
-    synth::WavAudio music;
+    WavAudio music;
     std::string why;
-    if (!synth::readWavFile(wavPath, music, why)) {
+    if (!readWavFile(wavPath, music, why)) {
         error = "music " + wavPath + ": " + why;
         return false;
     }

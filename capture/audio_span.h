@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace synth {
 struct WavAudio;
-}
 
 namespace capture {
 
@@ -40,7 +38,7 @@ SampleRange sampleRangeForFrames(int64_t firstFrame, int64_t endFrame, int fps, 
 // The music's samples for `range`; past the music's end (or before its start)
 // silence, so the span is always complete. Silence past the end is counted in
 // silenceAfter, not stored.
-AudioSpan audioSpanFrom(const synth::WavAudio& music, SampleRange range);
+AudioSpan audioSpanFrom(const WavAudio& music, SampleRange range);
 
 // Reads the WAV and takes the span for frames [firstFrame, endFrame) at fps.
 bool loadAudioSpan(const std::string& wavPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,

@@ -11,8 +11,8 @@
 #include "demo/demo.h"
 #include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
+#include "music/wav_file.h"
 #include "platform/offscreen_context.h"
-#include "tools/synth/wav_file.h"
 
 #include <unistd.h>
 
@@ -101,8 +101,8 @@ int capture_(const capture::CaptureOptions& options) {
         return 2;
     }
 
-    synth::WavAudio music;
-    if (!synth::readWavFile(kMusicPath, music, error)) {
+    WavAudio music;
+    if (!readWavFile(kMusicPath, music, error)) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, kMusicPath, error.c_str());
         return 1;
     }
@@ -124,7 +124,7 @@ int capture_(const capture::CaptureOptions& options) {
         audio = capture::audioSpanFrom(
             music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.sampleRate));
     }
-    music = synth::WavAudio{};  // the span is all that's needed from here
+    music = WavAudio{};  // the span is all that's needed from here
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

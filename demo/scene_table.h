@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gpu/render_target.h"
+#include "music/tempo.h"  // the tempo, which turns seconds into rows
 
 #include <string>
 
@@ -25,10 +26,6 @@ inline constexpr AttachmentSpec kSceneColourAttachment = {GL_RGBA16F, GL_RGBA, G
 // The tracks whose values choose the two scenes of a frame.
 inline constexpr const char* kPingSceneTrack = "pingScene";
 inline constexpr const char* kPongSceneTrack = "pongScene";
-
-// The music's tempo, which turns seconds into rows.
-inline constexpr double kBeatsPerMinute = 145.0;
-inline constexpr int kRowsPerBeat = 8;
 
 // Entries 9 and 10 share a name (and so their tracks); entry 24 repeats entry 4
 // as a program object of its own.

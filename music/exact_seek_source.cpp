@@ -4,17 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
-
-uint32_t u32(const unsigned char* b) {
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-           (static_cast<uint32_t>(b[3]) << 24);
-}
-
-uint16_t u16(const unsigned char* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
 
 struct SourceState {
     SDL_RWops* file = nullptr;
@@ -53,32 +46,6 @@ int SDLCALL sourceClose(SDL_RWops* rw) {
 
 }  // namespace
 
-bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout) {
-    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
-    bool haveFormat = false;
-    size_t at = 12;
-    while (at + 8 <= size) {
-        const unsigned char* chunk = bytes + at;
-        const uint64_t chunkSize = u32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (chunkSize < 16 || at + 8 + 16 > size) return false;
-            const uint16_t format = u16(chunk + 8);
-            layout.sampleRate = u32(chunk + 12);
-            layout.blockAlign = u16(chunk + 20);
-            // PCM, or an extensible header (whose sub-format the mixer checks).
-            if ((format != 1 && format != 0xFFFE) || layout.sampleRate == 0 || layout.blockAlign == 0) return false;
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat) return false;
-            layout.dataStart = at + 8;
-            layout.dataSize = std::min<uint64_t>(chunkSize, fileSize > layout.dataStart ? fileSize - layout.dataStart : 0);
-            return true;
-        }
-        at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1);
-    }
-    return false;
-}
-
 uint64_t frameOffset(const WavLayout& layout, double seconds) {
     const uint64_t frames = layout.dataSize / layout.blockAlign;
     const double wanted = std::floor(std::max(seconds, 0.0) * layout.sampleRate);
@@ -100,7 +67,10 @@ SDL_RWops* openExactSeekSource(const char* path) {
     std::vector<unsigned char> head(65536);
     const size_t got = SDL_RWread(file, head.data(), 1, head.size());
     const Sint64 fileSize = SDL_RWsize(file);
-    state->wav = readWavLayout(head.data(), got, fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0, state->layout);
+    std::string notWav;
+    state->wav = readWavLayout(head.data(), got, fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0, state->layout,
+                               notWav) &&
+                 state->layout.blockAlign > 0;
     SDL_RWseek(file, 0, RW_SEEK_SET);
 
     rw->type = SDL_RWOPS_UNKNOWN;

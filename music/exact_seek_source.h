@@ -5,23 +5,11 @@
 // frame asked for. Files that are no PCM WAV pass through unchanged.
 #pragma once
 
-#include <cstddef>
+#include "music/wav_file.h"
+
 #include <cstdint>
 
 struct SDL_RWops;
-
-// Where a PCM WAV file keeps its samples.
-struct WavLayout {
-    uint32_t sampleRate = 0;
-    uint32_t blockAlign = 0;  // bytes of one frame, all channels
-    uint64_t dataStart = 0;   // offset of the first sample byte
-    uint64_t dataSize = 0;
-};
-
-// Reads the layout from the start of a file: RIFF/WAVE, a PCM "fmt " chunk
-// and the "data" chunk's start (its size clamped to the bytes the file has,
-// `fileSize`). False for anything else.
-bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout);
 
 // The reader over the file at `path`, for Mix_LoadMUS_RW with freesrc 1;
 // null after SDL has said why (SDL_GetError) when the file can't be opened.

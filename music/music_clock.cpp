@@ -2,12 +2,14 @@
 
 #include "music/clock_smoothing.h"
 #include "music/exact_seek_source.h"
+#include "music/music_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -46,12 +48,16 @@ bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat, bool ex
     Mix_QuerySpec(&frequency, &format, &channels);
     std::fputs(audioLine(frequency, format, channels).c_str(), stdout);
 
-    SDL_RWops* source = exactSeeks ? openExactSeekSource(path) : nullptr;
+    SDL_RWops* source = nullptr;
     Mix_Music* music = nullptr;
-    if (!exactSeeks) {
+    const std::string refusal = musicFileRefusal(path);
+    if (!refusal.empty()) {
+        SDL_SetError("%s %s", path, refusal.c_str());
+    } else if (!exactSeeks) {
         music = Mix_LoadMUS(path);
-    } else if (source) {
-        music = Mix_LoadMUS_RW(source, 1);  // closes the source on failure too
+    } else {
+        source = openExactSeekSource(path);
+        if (source) music = Mix_LoadMUS_RW(source, 1);  // closes the source on failure too
     }
     if (!music) {
         std::fprintf(stderr, "Failed to open music from %s\n", path);

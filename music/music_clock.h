@@ -23,7 +23,8 @@ public:
 
     // Opens the audio device (44.1 kHz, 16-bit, stereo), prints the format in
     // effect to standard output and loads the music. On failure prints why to
-    // standard error, leaves the device closed and gives false. With
+    // standard error, leaves the device closed and gives false; a FIFO or
+    // device at `path` fails so at once (music_file.h). With
     // `exactSeeks` the music is read through a source that lands seeks on
     // the frame asked for (see exact_seek_source.h); without, as the mixer
     // reads a file by itself.

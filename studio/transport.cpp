@@ -63,6 +63,6 @@ double secondsAtRow(float rowsPerSecond, double row) {
 BarBeat barBeatAt(double row) {
     const double clamped = std::max(row, 0.0);
     const int bar = barOf(clamped);
-    const int beat = static_cast<int>(std::floor((clamped - bar * kRowsPerBar) / 8.0 + kRowSlack));
+    const int beat = static_cast<int>(std::floor((clamped - bar * kRowsPerBar) / kRowsPerBeat + kRowSlack));
     return {bar + 1, std::clamp(beat, 0, 3) + 1};
 }

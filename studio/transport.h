@@ -2,9 +2,10 @@
 // Pure: rows in, the row to move to out; the studio moves the music clock.
 #pragma once
 
-inline constexpr int kRowsPerBar = 32;
+#include "music/tempo.h"
+
 inline constexpr int kBarsPerJump = 8;      // PageUp / PageDown
-inline constexpr int kRowsPerPhrase = 128;  // four bars: what L loops
+inline constexpr int kRowsPerPhrase = 4 * kRowsPerBar;  // what L loops
 
 enum class TransportKey { PlayPause, BarBack, BarForward, JumpBack, JumpForward, Start, LoopPhrase };
 

@@ -4,13 +4,13 @@
 //       [--width N] [--rows FROM:TO] [--prefix sync]
 // From the top: a row ruler with the song's sections, the waveform, a
 // spectrogram (40 Hz to 16 kHz, logarithmic), then one strip per track.
+#include "music/wav_file.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
 #include "tools/png_writer.h"
 #include "tools/sound_plot_parts.h"
 #include "tools/synth/dsp_common.h"
 #include "tools/synth/song.h"
-#include "tools/synth/wav_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,25 +84,25 @@ std::string formatNumber(double value) {
 
 class Plot {
 public:
-    Plot(const Options& options, const synth::WavAudio& audio, std::vector<float> mono)
+    Plot(const Options& options, const WavAudio& audio, std::vector<float> mono)
         : options_(options), audio_(audio), mono_(std::move(mono)) {
         const double seconds = static_cast<double>(mono_.size()) / audio_.sampleRate;
         rowFrom_ = options.rowFrom;
-        rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / synth::kSecondsPerRow;
+        rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / kSecondsPerRow;
     }
 
     // False when the rows to plot are empty, as FROM past the end of the song.
     bool hasRows() const { return rowTo_ > rowFrom_; }
 
     double rowAt(int column) const { return rowFrom_ + (rowTo_ - rowFrom_) * column / options_.width; }
-    int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * synth::kSecondsPerRow * audio_.sampleRate)); }
+    int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * kSecondsPerRow * audio_.sampleRate)); }
     int columnAtRow(double row) const {
         return static_cast<int>(std::floor((row - rowFrom_) / (rowTo_ - rowFrom_) * options_.width));
     }
 
     void drawRuler(png::RgbImage& image, int top) const {
         // Label spacing: the smallest power-of-two bar count that leaves room for the numbers.
-        int step = synth::kRowsPerBar;
+        int step = kRowsPerBar;
         while ((step / (rowTo_ - rowFrom_)) * options_.width < 44.0) step *= 2;
         for (int row = static_cast<int>(std::ceil(rowFrom_ / step)) * step; row <= rowTo_; row += step) {
             const int x = columnAtRow(row);
@@ -211,7 +211,7 @@ public:
 
 private:
     const Options& options_;
-    const synth::WavAudio& audio_;
+    const WavAudio& audio_;
     std::vector<float> mono_;
     double rowFrom_ = 0.0;
     double rowTo_ = 1.0;
@@ -227,9 +227,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
-    synth::WavAudio audio;
+    WavAudio audio;
     std::string error;
-    if (!synth::readWavFile(options.wavPath, audio, error)) {
+    if (!readWavFile(options.wavPath, audio, error)) {
         std::fprintf(stderr, "soundplot: %s: %s\n", options.wavPath.c_str(), error.c_str());
         return 1;
     }

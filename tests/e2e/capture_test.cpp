@@ -4,12 +4,13 @@
 #include "demo/scene_table.h"
 #include "e2e_support.h"
 #include "music/clock_smoothing.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 #include "unit/capture_media_decode.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -96,7 +97,7 @@ protected:
         samples[static_cast<size_t>(kClickSample) * 2] = 30000;
         samples[static_cast<size_t>(kClickSample) * 2 + 1] = 30000;
         std::string error;
-        ASSERT_TRUE(synth::writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
+        ASSERT_TRUE(writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
         writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}, {kSwitchRow, 7.0f, 0}});
     }
 
@@ -298,6 +299,16 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--frames A:B"), std::string::npos);
     EXPECT_NE(help.out.find("--join OUT"), std::string::npos);
+}
+
+TEST_F(Capture, AFifoInTheMusicsPlaceFailsAtOnceNamingIt) {
+    const std::string music = dir.path() + "/res/vexel_aineet.wav";
+    ASSERT_EQ(std::remove(music.c_str()), 0);
+    ASSERT_EQ(mkfifo(music.c_str(), 0644), 0);
+    const RunResult run = capture({"--out", "out/demo.mkv", "--size", "32x18", "--frames", "0:3"});
+    EXPECT_EQ(run.exitStatus, 1);  // -1 when it waited on the FIFO until killed
+    EXPECT_EQ(run.err, "quillmoth_capture: ./res/vexel_aineet.wav: is a FIFO, not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir.path() + "/out/demo.mkv"));
 }
 
 TEST_F(Capture, AnUnwritableOutputFailsAndLeavesNoFile) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,32 @@ TEST(Demo, AMissingMusicFileEndsWithStatus1BeforeAnyProgramIsBuilt) {
     const std::string first = "Failed to open music from ./res/vexel_aineet.wav\n";
     EXPECT_EQ(run.err.substr(0, first.size()), first);
     EXPECT_EQ(count(run.err, "\n"), 2u) << run.err;  // the mixer's reason on its own line
+}
+
+TEST(Demo, AFifoOrDeviceAtTheMusicPathEndsWithStatus1NamingItInsteadOfWaiting) {
+    struct Case {
+        const char* what;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"fifo", "is a FIFO, not a regular file"},
+                          Case{"device", "is a character device, not a regular file"}}) {
+        TempDir dir;
+        writeFixtureRes(dir.path(), 1.0);
+        const std::string music = dir.path() + "/res/vexel_aineet.wav";
+        ASSERT_EQ(std::remove(music.c_str()), 0);
+        if (c.what == std::string("fifo")) {
+            ASSERT_EQ(mkfifo(music.c_str(), 0644), 0);
+        } else {
+            ASSERT_EQ(symlink("/dev/zero", music.c_str()), 0);
+        }
+        RunOptions options;
+        options.timeoutSeconds = 60.0;  // a start-up that waits on the file is killed here and fails below
+        const RunResult run = runQuillmoth(dir.path(), options);
+        EXPECT_EQ(run.exitStatus, 1) << c.what;
+        EXPECT_EQ(run.out, "Opened audio at 44100 Hz 16 bit stereo\n") << c.what;
+        EXPECT_EQ(run.err,
+                  "Failed to open music from ./res/vexel_aineet.wav\n./res/vexel_aineet.wav " + c.reason + "\n");
+    }
 }
 
 TEST(Demo, MissingShadersAndTracksDoNotStopTheRun) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -523,6 +524,23 @@ TEST_F(StudioRun, AnOutsideSaveIsOneUndoStepAndTabHidesTheEditor) {
     EXPECT_NE(panelShown, scene(1));
     EXPECT_EQ(panelHidden, scene(1));
     EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+TEST(StudioMusic, AFifoAtTheMusicPathEndsWithStatus1NamingItInsteadOfWaiting) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    const std::string music = dir.path() + "/res/vexel_aineet.wav";
+    ASSERT_EQ(std::remove(music.c_str()), 0);
+    ASSERT_EQ(mkfifo(music.c_str(), 0644), 0);
+    RunOptions options;
+    options.program = kStudio;
+    options.timeoutSeconds = 120.0;  // a start-up that waits on the FIFO is killed here and fails below
+    const RunResult run = runQuillmoth(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("Failed to open music from ./res/vexel_aineet.wav\n"
+                           "./res/vexel_aineet.wav is a FIFO, not a regular file\n"),
+              std::string::npos)
+        << run.err;
 }
 
 // --check: no window, no X server.

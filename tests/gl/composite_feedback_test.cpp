@@ -3,12 +3,10 @@
 // the same time at 30 and at 60 frames per second, and none at 1.
 #include "demo/demo.h"
 #include "demo/scene_table.h"
-#include "gl_fixture.h"
+#include "demo_fixture.h"
 #include "music/clock_smoothing.h"
-#include "support/fixture_res.h"
 
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -22,43 +20,33 @@ const char* const kFlatScene =
     "layout(location = 0) out vec4 fragColor;\n"
     "void main() { fragColor = vec4(vec3(%s), 1.0) + vec4(step(1.0e30, uTime + uRes.x + rLevel)); }\n";
 
-class CompositeFeedback : public GlTest {
+class CompositeFeedback : public DemoFixtureTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir.ok());
-        writeFixtureRes(dir.path(), 1.0);
+        DemoFixtureTest::SetUp();
+        if (HasFatalFailure()) return;
         char text[512];
         std::snprintf(text, sizeof text, kFlatScene, "1.0");
-        writeFile(dir.path() + "/" + sceneFragmentFile(0), text);
+        writeFile(productionPath(sceneFragmentFile(0)), text);
         std::snprintf(text, sizeof text, kFlatScene, "0.0");
-        writeFile(dir.path() + "/" + sceneFragmentFile(1), text);
+        writeFile(productionPath(sceneFragmentFile(1)), text);
         // The production's own composite and its library.
         const fs::path shipped = fs::path(QUILLMOTH_SOURCE_DIR) / "res/shader";
-        fs::copy_file(shipped / "composite_frag.glsl", dir.path() + "/res/shader/composite_frag.glsl",
+        fs::copy_file(shipped / "composite_frag.glsl", productionPath("res/shader/composite_frag.glsl"),
                       fs::copy_options::overwrite_existing);
-        fs::copy(shipped / "lib", dir.path() + "/res/shader/lib", fs::copy_options::recursive);
+        fs::copy(shipped / "lib", productionPath("res/shader/lib"), fs::copy_options::recursive);
         // White until row 29 (1.5 s at the demo's tempo, a whole number of
         // frames at 30 and 60 fps), black from there on.
-        writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 0.0f, 0}, {29, 1.0f, 0}});
-        writeTrack(dir.path() + "/res/rocket/sync_pongScene.track", {{0, 1.0f, 0}});
-        cwd = std::make_unique<WorkingDirectory>(dir.path());
-        ASSERT_TRUE(cwd->ok());
-    }
-    void TearDown() override {
-        if (cwd) {
-            EXPECT_TRUE(cwd->restore());
-        }
-        GlTest::TearDown();
+        writeTrack(productionPath("res/rocket/sync_pingScene.track"), {{0, 0.0f, 0}, {29, 1.0f, 0}});
+        writeTrack(productionPath("res/rocket/sync_pongScene.track"), {{0, 1.0f, 0}});
     }
 
     // The composite's centre at each of `times` (seconds) when rendered from
     // 0 at fps.
     std::vector<float> trailAt(int fps, const std::vector<double>& times) {
         Demo demo;
-        testing::internal::CaptureStdout();
-        const bool built = demo.build(64, 36);
-        const std::string output = testing::internal::GetCapturedStdout();
+        std::string output;
+        const bool built = buildDemo(demo, 64, 36, output);
         EXPECT_TRUE(built) << output;
         EXPECT_NE(output.find("Shader ./res/shader/composite_frag.glsl loaded"), std::string::npos) << output;
         const float rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
@@ -85,9 +73,6 @@ protected:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         return values;
     }
-
-    TempDir dir;
-    std::unique_ptr<WorkingDirectory> cwd;
 };
 
 TEST_F(CompositeFeedback, TrailsShrinkByTheSameFactorPerSecondAt30And60Fps) {

@@ -1,19 +1,17 @@
 // The demo's frame against the fixture res/ tree, in the test's own context:
 // the pass graph's bindings, its allocations and its GL errors.
 #include "demo/demo.h"
-#include "gl_fixture.h"
+#include "demo_fixture.h"
 #include "music/music_clock.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
 #include "support/alloc_counter.h"
-#include "support/fixture_res.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -23,18 +21,16 @@ double threadCpuMs() {
     return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-class DemoFrame : public GlTest {
+class DemoFrame : public DemoFixtureTest {
 protected:
+    double musicSeconds() const override { return 20.0; }
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir.ok());
-        writeFixtureRes(dir.path(), 20.0);
-        writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}});
+        DemoFixtureTest::SetUp();
+        if (HasFatalFailure()) return;
+        writeTrack(productionPath("res/rocket/sync_pingScene.track"), {{0, 3.0f, 0}});
         // The scenes' track-driven uniforms have keys too, so every frame
         // evaluates tracks.
-        writeTrack(dir.path() + "/res/rocket/sync_FractalTemple-3ArLevel.track", {{0, 0.0f, 1}, {100000, 1.0f, 1}});
-        cwd = std::make_unique<WorkingDirectory>(dir.path());
-        ASSERT_TRUE(cwd->ok());
+        writeTrack(productionPath("res/rocket/sync_FractalTemple-3ArLevel.track"), {{0, 0.0f, 1}, {100000, 1.0f, 1}});
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
         gui.init(glTestWindow(), SDL_GL_GetCurrentContext());
         testing::internal::CaptureStdout();
@@ -46,10 +42,7 @@ protected:
         demo.shutDown();
         gui.shutdown();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (cwd) {
-            EXPECT_TRUE(cwd->restore());
-        }
-        GlTest::TearDown();
+        DemoFixtureTest::TearDown();
     }
 
     // A size change as the window's poll reports it.
@@ -69,8 +62,6 @@ protected:
         return name;
     }
 
-    TempDir dir;
-    std::unique_ptr<WorkingDirectory> cwd;
     Window window;  // never created: the test's context stands in for it
     DebugGui gui;
     Demo demo;

@@ -2,10 +2,8 @@
 // the output framebuffer are the test's, with no music and no wall clock.
 #include "demo/demo.h"
 #include "demo/scene_table.h"
-#include "gl_fixture.h"
-#include "support/fixture_res.h"
+#include "demo_fixture.h"
 
-#include <memory>
 #include <string>
 
 namespace {
@@ -72,35 +70,23 @@ FrameInput at(double row, double seconds, double timeStep = 0.0) {
     return input;
 }
 
-class DemoRender : public GlTest {
+class DemoRender : public DemoFixtureTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir.ok());
-        writeFixtureRes(dir.path(), 1.0);
-        writeFile(dir.path() + "/" + sceneFragmentFile(0), kInputsScene);
+        DemoFixtureTest::SetUp();
+        if (HasFatalFailure()) return;
+        writeFile(productionPath(sceneFragmentFile(0)), kInputsScene);
         // The scenes change at row 64, each track its own way.
-        writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}, {64, 0.0f, 0}});
-        writeTrack(dir.path() + "/res/rocket/sync_pongScene.track", {{0, 5.0f, 0}, {64, 7.0f, 0}});
-        writeTrack(dir.path() + "/res/rocket/sync_Basic-3ArLevel.track", {{0, 0.0f, 1}, {160, 1.0f, 0}});
-        if (useTimeStepComposite) writeFile(dir.path() + "/res/shader/composite_frag.glsl", kTimeStepComposite);
-        cwd = std::make_unique<WorkingDirectory>(dir.path());
-        ASSERT_TRUE(cwd->ok());
-        testing::internal::CaptureStdout();
-        const bool built = demo.build(kWidth, kHeight);
-        const std::string output = testing::internal::GetCapturedStdout();
+        writeTrack(productionPath("res/rocket/sync_pingScene.track"), {{0, 3.0f, 0}, {64, 0.0f, 0}});
+        writeTrack(productionPath("res/rocket/sync_pongScene.track"), {{0, 5.0f, 0}, {64, 7.0f, 0}});
+        writeTrack(productionPath("res/rocket/sync_Basic-3ArLevel.track"), {{0, 0.0f, 1}, {160, 1.0f, 0}});
+        if (useTimeStepComposite) writeFile(productionPath("res/shader/composite_frag.glsl"), kTimeStepComposite);
+        std::string output;
+        const bool built = buildDemo(demo, kWidth, kHeight, output);
         ASSERT_TRUE(built) << output;
-    }
-    void TearDown() override {
-        if (cwd) {
-            EXPECT_TRUE(cwd->restore());
-        }
-        GlTest::TearDown();
     }
 
     bool useTimeStepComposite = false;
-    TempDir dir;
-    std::unique_ptr<WorkingDirectory> cwd;
     Demo demo;
 };
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -66,4 +67,26 @@ void GlTest::TearDown() {
     if (glTestWindow()) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+void GlTempDirTest::SetUp() {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(dir_.ok());
+    cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
+    ASSERT_TRUE(cwd_->ok());
+}
+
+void GlTempDirTest::TearDown() {
+    if (cwd_) {
+        EXPECT_TRUE(cwd_->restore());
+    }
+    GlTest::TearDown();
+}
+
+std::string GlTempDirTest::printedBy(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
 }

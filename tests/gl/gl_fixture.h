@@ -3,8 +3,13 @@
 #pragma once
 
 #include "gl/gl.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 struct SDL_Window;
 
@@ -18,4 +23,22 @@ protected:
     void SetUp() override;
     // Fails the test when it left a GL error pending.
     void TearDown() override;
+};
+
+// A GL test that works in a fresh temporary directory, entered before the
+// test and left after it: programs and the sync device read paths relative to
+// it ("./res/shader/...").
+class GlTempDirTest : public GlTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The directory, absolute.
+    const std::string& directory() const { return dir_.path(); }
+    // What `action` printed to standard output.
+    static std::string printedBy(const std::function<void()>& action);
+
+private:
+    TempDir dir_;
+    std::unique_ptr<WorkingDirectory> cwd_;
 };

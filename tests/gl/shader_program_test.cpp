@@ -76,14 +76,12 @@ std::vector<GLuint> liveShaderObjects() {
     return live;
 }
 
-class ShaderProgramTest : public GlTest {
+class ShaderProgramTest : public GlTempDirTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir_.ok());
         // The sync device takes relative base paths only, so work in the dir.
-        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
-        ASSERT_TRUE(cwd_->ok());
+        GlTempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         for (const char* d : {"res", "res/shader", "res/shader/lib", "res/rocket"}) mkdir(d, 0755);
         device = SyncDevice::create("res/rocket/sync");
         ASSERT_NE(device, nullptr);
@@ -100,10 +98,7 @@ protected:
     }
     void TearDown() override {
         device.reset();
-        if (cwd_) {
-            EXPECT_TRUE(cwd_->restore());
-        }
-        GlTest::TearDown();
+        GlTempDirTest::TearDown();
     }
 
     // Builds a program and gives what it printed, without the vendor line.
@@ -127,18 +122,11 @@ protected:
         return build(name, vertex, fragment, geometry, printed, device.get());
     }
 
-    static std::string capture(const std::function<void()>& action) {
-        testing::internal::CaptureStdout();
-        action();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string capture(const std::function<void()>& action) { return printedBy(action); }
 
     std::unique_ptr<SyncDevice> device;
 
 private:
-    TempDir dir_;
-    std::unique_ptr<WorkingDirectory> cwd_;
     std::string vendorLine_;
 };
 

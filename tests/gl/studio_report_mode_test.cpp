@@ -2,7 +2,6 @@
 // traced to the author's files whatever its vendor string, and the failed
 // build keeps what it printed.
 #include "gl_fixture.h"
-#include "support/temp_dir.h"
 
 #include "demo/demo.h"
 #include "shader/shader_program.h"
@@ -21,46 +20,32 @@ using ::testing::Not;
 
 const char* const kVertex = "#version 410\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
 
-class StudioReportMode : public GlTest {
+class StudioReportMode : public GlTempDirTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir_.ok());
-        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
-        ASSERT_TRUE(cwd_->ok());
+        GlTempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         writeFile("res/shader/vert.glsl", kVertex);
         writeFile("res/shader/broken.glsl",
                   "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k); }\n");
         writeFile("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
         writeFile("res/shader/good.glsl", "#version 410\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n");
     }
-    void TearDown() override {
-        if (cwd_) {
-            EXPECT_TRUE(cwd_->restore());
-        }
-        GlTest::TearDown();
-    }
-
     static std::unique_ptr<ShaderProgram> build(const char* fragment, std::string& printed,
                                                 CompileReportMode mode = CompileReportMode::EveryForm) {
-        testing::internal::CaptureStdout();
-        auto program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment, "", mode);
-        std::fflush(stdout);
-        printed = testing::internal::GetCapturedStdout();
+        std::unique_ptr<ShaderProgram> program;
+        printed = printedBy([&] {
+            program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment, "", mode);
+        });
         return program;
     }
     // Built as the player builds, asking for no mode.
     static std::unique_ptr<ShaderProgram> buildByDefault(const char* fragment, std::string& printed) {
-        testing::internal::CaptureStdout();
-        auto program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment);
-        std::fflush(stdout);
-        printed = testing::internal::GetCapturedStdout();
+        std::unique_ptr<ShaderProgram> program;
+        printed = printedBy(
+            [&] { program = std::make_unique<ShaderProgram>("P", nullptr, "./res/shader/vert.glsl", fragment); });
         return program;
     }
-
-private:
-    TempDir dir_;
-    std::unique_ptr<WorkingDirectory> cwd_;
 };
 
 TEST_F(StudioReportMode, ByVendorIsTheDefault) {

@@ -2,7 +2,6 @@
 // rebuilds the programs that read it, a broken save keeps the old program
 // with the report, and a fix brings the new one.
 #include "gl_fixture.h"
-#include "support/temp_dir.h"
 
 #include "shader/shader_program.h"
 #include "studio/file_stamp.h"
@@ -38,13 +37,11 @@ void save(const std::string& path, const std::string& text) {
     if (sameStamp(before, stampFile(path))) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
 }
 
-class StudioShaderReloader : public GlTest {
+class StudioShaderReloader : public GlTempDirTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_TRUE(dir_.ok());
-        cwd_ = std::make_unique<WorkingDirectory>(dir_.path());
-        ASSERT_TRUE(cwd_->ok());
+        GlTempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         writeFile("res/shader/vert.glsl", kVertex);
         writeFile("res/shader/lib/inc.glsl", "const float k = 0.25;\n");
         writeFile("res/shader/a.glsl", fragment("uA"));
@@ -59,10 +56,7 @@ protected:
     void TearDown() override {
         a_.reset();
         b_.reset();
-        if (cwd_) {
-            EXPECT_TRUE(cwd_->restore());
-        }
-        GlTest::TearDown();
+        GlTempDirTest::TearDown();
     }
 
     static std::unique_ptr<ShaderProgram> build(const char* name, const char* path) {
@@ -73,22 +67,12 @@ protected:
         return program;
     }
     // Runs `action`, giving what it printed.
-    template <typename Action>
-    static std::string printed(Action action) {
-        testing::internal::CaptureStdout();
-        action();
-        std::fflush(stdout);
-        return testing::internal::GetCapturedStdout();
-    }
+    static std::string printed(const std::function<void()>& action) { return printedBy(action); }
 
     std::unique_ptr<ShaderProgram> a_;
     std::unique_ptr<ShaderProgram> b_;
     // The studio's: its rebuilds trace every form.
     ShaderReloader reloader_{CompileReportMode::EveryForm};
-
-private:
-    TempDir dir_;
-    std::unique_ptr<WorkingDirectory> cwd_;
 };
 
 TEST_F(StudioShaderReloader, NothingSavedNothingRebuilt) {

@@ -1,8 +1,8 @@
 #include "support/fixture_res.h"
 
 #include "demo/scene_table.h"
+#include "music/wav_file.h"
 #include "sync/track_file.h"
-#include "tools/synth/wav_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -95,7 +95,7 @@ std::string sceneFragmentFile(int index) { return std::string("res/shader/") + k
 
 void writeFixtureRes(const std::string& root, double musicSeconds) {
     const std::vector<int16_t> silence(static_cast<size_t>(musicSeconds * 44100.0) * 2, 0);
-    const std::vector<uint8_t> wav = synth::encodeWav(silence, 44100, 2);
+    const std::vector<uint8_t> wav = encodeWav(silence, 44100, 2);
     writeFile(root + "/res/vexel_aineet.wav", std::string(wav.begin(), wav.end()));
     writeFile(root + "/res/shader/basic_vert.glsl", kVertex);
     for (int i = 0; i < kSceneCount; ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));

@@ -1,6 +1,6 @@
 #include "capture/audio_span.h"
 
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(CaptureAudioSpan, AdjacentSpansTileTheMusic) {
 }
 
 TEST(CaptureAudioSpan, SilencePastTheMusicsEnd) {
-    synth::WavAudio music;
+    WavAudio music;
     music.sampleRate = 8;
     music.channels = 2;
     for (int i = 0; i < 10; ++i) {  // 10 sample frames: (1, -1), (2, -2), ...

@@ -1,7 +1,7 @@
 #include "capture/audio_span.h"
 #include "capture/media_writer.h"
 #include "capture/segment_join.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"
@@ -61,7 +61,7 @@ std::string writeMusic(const TempDir& dir) {
     samples[kClick * 2 + 1] = -20000;
     const std::string path = dir.path() + "/music.wav";
     std::string error;
-    EXPECT_TRUE(synth::writeWavFile(path, samples, kRate, 2, error)) << error;
+    EXPECT_TRUE(writeWavFile(path, samples, kRate, 2, error)) << error;
     return path;
 }
 

@@ -1,7 +1,7 @@
 #include "capture/audio_span.h"
 #include "capture/media_writer.h"
+#include "music/wav_file.h"
 #include "tools/png_writer.h"
-#include "tools/synth/wav_file.h"
 
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"
@@ -59,8 +59,8 @@ std::vector<uint8_t> flatFrame(int64_t index) {
 
 // Stereo music: silence with one loud sample at `click` (opposite signs on
 // the two channels, so a swapped or mixed channel shows).
-synth::WavAudio musicWithClick(int64_t click, int64_t length) {
-    synth::WavAudio music;
+WavAudio musicWithClick(int64_t click, int64_t length) {
+    WavAudio music;
     music.sampleRate = kRate;
     music.channels = 2;
     music.samples.assign(static_cast<size_t>(length) * 2, 0);

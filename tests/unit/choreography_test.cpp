@@ -23,8 +23,6 @@ namespace {
 
 const char kTracksPath[] = QUILLMOTH_SOURCE_DIR "/res/rocket/demo.tracks";
 const char kShaderDir[] = QUILLMOTH_SOURCE_DIR "/res/shader/";
-// The music is written at the tempo the player counts rows in.
-static_assert(synth::kBpm == kBeatsPerMinute && synth::kRowsPerBeat == kRowsPerBeat);
 
 // The index of the first scene of that name.
 int sceneNamed(const std::string& name) {
@@ -114,7 +112,7 @@ TEST_F(ChoreographyTest, SceneKeysAreWholeScenesOnBarLines) {
             EXPECT_EQ(key.value, std::trunc(key.value));
             EXPECT_GE(key.value, 0.0f);
             EXPECT_LE(key.value, static_cast<float>(kSceneCount - 1));
-            EXPECT_EQ(key.row % synth::kRowsPerBar, 0);
+            EXPECT_EQ(key.row % kRowsPerBar, 0);
             EXPECT_EQ(key.interpolation, static_cast<int32_t>(KeyInterpolation::Step));
         }
     }

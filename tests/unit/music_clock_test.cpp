@@ -1,9 +1,10 @@
 // The music clock against the real mixer on SDL's dummy audio driver, which
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include "support/alloc_counter.h"
+#include "support/temp_dir.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,7 +35,7 @@ void writeSineWav(const std::string& path, double seconds) {
         samples[2 * i + 1] = v;
     }
     std::string error;
-    ASSERT_TRUE(synth::writeWavFile(path, samples, rate, 2, error)) << error;
+    ASSERT_TRUE(writeWavFile(path, samples, rate, 2, error)) << error;
 }
 
 int audioOpenCount() {
@@ -125,6 +127,38 @@ TEST_F(MusicClockTest, MissingFileReportsAndClosesTheDeviceAgain) {
     EXPECT_EQ(audioOpenCount(), 0);
     EXPECT_EQ(clock.rowsPerSecond(), 0.0f);
     EXPECT_FALSE(clock.isPlaying());
+}
+
+TEST_F(MusicClockTest, AFifoOrDeviceAtTheMusicPathFailsAtOnceNamingFileAndReason) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string fifo = dir.path() + "/fifo.wav";
+    const std::string device = dir.path() + "/zero.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    alarm(60);  // an open that waits ends the binary instead of hanging it
+    for (const Case& c : {Case{fifo, "is a FIFO, not a regular file"},
+                          Case{device, "is a character device, not a regular file"}}) {
+        for (const bool exactSeeks : {false, true}) {
+            MusicClock clock;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(clock.open(c.path.c_str(), 145.0, 8, exactSeeks));
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(out, "Opened audio at 44100 Hz 16 bit stereo\n");
+            EXPECT_EQ(err, "Failed to open music from " + c.path + "\n" + c.path + " " + c.reason + "\n");
+            EXPECT_EQ(audioOpenCount(), 0);
+            EXPECT_FALSE(clock.isPlaying());
+        }
+    }
+    alarm(0);
 }
 
 TEST_F(MusicClockTest, PlayAdvancesThePosition) {

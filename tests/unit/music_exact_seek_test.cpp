@@ -1,6 +1,6 @@
 // Where the exact-seek source sends a seek: the WAV layout and frame offsets.
 #include "music/exact_seek_source.h"
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 namespace {
 
 TEST(ExactSeek, LayoutOfAPcmWav) {
-    const std::vector<uint8_t> wav = synth::encodeWav(std::vector<int16_t>(44100 * 2 * 3), 44100, 2);
+    const std::vector<uint8_t> wav = encodeWav(std::vector<int16_t>(44100 * 2 * 3), 44100, 2);
     WavLayout layout;
-    ASSERT_TRUE(readWavLayout(wav.data(), wav.size(), wav.size(), layout));
+    std::string error;
+    ASSERT_TRUE(readWavLayout(wav.data(), wav.size(), wav.size(), layout, error)) << error;
     EXPECT_EQ(layout.sampleRate, 44100u);
     EXPECT_EQ(layout.blockAlign, 4u);
     EXPECT_EQ(layout.dataStart, 44u);
@@ -20,29 +21,32 @@ TEST(ExactSeek, LayoutOfAPcmWav) {
 }
 
 TEST(ExactSeek, ChunksBeforeTheDataAreSkippedAndAShortFileClampsTheData) {
-    std::vector<uint8_t> wav = synth::encodeWav(std::vector<int16_t>(400), 22050, 1);
+    std::vector<uint8_t> wav = encodeWav(std::vector<int16_t>(400), 22050, 1);
     // A "LIST" chunk of odd length (padded) between "fmt " and "data".
     const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     wav.insert(wav.begin() + 36, list.begin(), list.end());
     WavLayout layout;
-    ASSERT_TRUE(readWavLayout(wav.data(), wav.size(), wav.size() - 100, layout));
+    std::string error;
+    ASSERT_TRUE(readWavLayout(wav.data(), wav.size(), wav.size() - 100, layout, error)) << error;
     EXPECT_EQ(layout.blockAlign, 2u);
     EXPECT_EQ(layout.dataStart, 44u + list.size());
     EXPECT_EQ(layout.dataSize, 800u - 100u);
 }
 
 TEST(ExactSeek, AnythingElseIsNoWav) {
-    std::vector<uint8_t> wav = synth::encodeWav(std::vector<int16_t>(8), 44100, 2);
+    std::vector<uint8_t> wav = encodeWav(std::vector<int16_t>(8), 44100, 2);
     WavLayout layout;
+    std::string error;
     const std::string ogg = "OggS and more bytes than a header";
-    EXPECT_FALSE(readWavLayout(reinterpret_cast<const unsigned char*>(ogg.data()), ogg.size(), ogg.size(), layout));
-    EXPECT_FALSE(readWavLayout(wav.data(), 30, wav.size(), layout)) << "cut inside the format";
+    EXPECT_FALSE(
+        readWavLayout(reinterpret_cast<const unsigned char*>(ogg.data()), ogg.size(), ogg.size(), layout, error));
+    EXPECT_FALSE(readWavLayout(wav.data(), 30, wav.size(), layout, error)) << "cut inside the format";
     std::vector<uint8_t> floats = wav;
     floats[20] = 3;  // IEEE float samples
-    EXPECT_FALSE(readWavLayout(floats.data(), floats.size(), floats.size(), layout));
+    EXPECT_FALSE(readWavLayout(floats.data(), floats.size(), floats.size(), layout, error));
     std::vector<uint8_t> noData = wav;
     noData[36] = 'x';
-    EXPECT_FALSE(readWavLayout(noData.data(), noData.size(), noData.size(), layout));
+    EXPECT_FALSE(readWavLayout(noData.data(), noData.size(), noData.size(), layout, error));
 }
 
 TEST(ExactSeek, FrameOffsetsLandOnFramesWithinTheData) {

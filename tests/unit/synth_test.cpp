@@ -1,9 +1,9 @@
+#include "music/wav_file.h"
 #include "tools/synth/drums.h"
 #include "tools/synth/dsp_common.h"
 #include "tools/synth/instruments.h"
 #include "tools/synth/render.h"
 #include "tools/synth/song.h"
-#include "tools/synth/wav_file.h"
 
 #include <gtest/gtest.h>
 

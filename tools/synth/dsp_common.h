@@ -1,5 +1,8 @@
 // Rates, tempo arithmetic and a seeded noise source shared by every voice.
+// The tempo itself is the music's, shared with the programs.
 #pragma once
+
+#include "music/tempo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,12 +10,8 @@
 namespace synth {
 
 constexpr int kSampleRate = 44100;
-constexpr double kBpm = 145.0;
-constexpr int kRowsPerBeat = 8;
-constexpr int kRowsPerBar = 4 * kRowsPerBeat;
 constexpr int kRowsPerStep = 2;  // one sixteenth note
 constexpr int kStepsPerBar = kRowsPerBar / kRowsPerStep;
-constexpr double kSecondsPerRow = 60.0 / kBpm / kRowsPerBeat;
 constexpr double kSamplesPerRow = kSecondsPerRow * kSampleRate;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 2.0f * kPi;

@@ -1,10 +1,10 @@
 // Writes the demo's music as a WAV file, or prints its section table.
 //   quillmoth_synth <output.wav>
 //   quillmoth_synth --sections
+#include "music/wav_file.h"
 #include "tools/synth/dsp_common.h"
 #include "tools/synth/render.h"
 #include "tools/synth/song.h"
-#include "tools/synth/wav_file.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +18,7 @@ void printSections() {
     for (const synth::Section& section : synth::songSections()) {
         std::printf("  %-10s %9d %9d %9.3f %9.3f %5d\n", section.name.c_str(), section.startRow, section.endRow,
                     synth::rowToSeconds(section.startRow), synth::rowToSeconds(section.endRow),
-                    (section.endRow - section.startRow) / synth::kRowsPerBar);
+                    (section.endRow - section.startRow) / kRowsPerBar);
     }
 }
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const synth::RenderResult result = synth::renderSong(synth::RenderOptions{});
     std::string error;
-    if (!synth::writeWavFile(argv[1], result.interleaved, synth::kSampleRate, 2, error)) {
+    if (!writeWavFile(argv[1], result.interleaved, synth::kSampleRate, 2, error)) {
         std::fprintf(stderr, "synth: %s\n", error.c_str());
         return 1;
     }

@@ -1,10 +1,11 @@
-#include "tools/synth/wav_file.h"
+#include "music/wav_file.h"
+
+#include "sync/regular_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-namespace synth {
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -23,6 +24,10 @@ uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
 void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
+
+// The sample reader takes 16 bits only; the layout's refusal of other
+// formats reads the same to whoever opened the file.
+const char* const kOnlyPcm16 = "only 16-bit PCM is supported";
 
 }  // namespace
 
@@ -71,33 +76,36 @@ bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleav
     return true;
 }
 
-bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& error) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout, std::string& error) {
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
         error = "not a RIFF WAVE file";
         return false;
     }
     bool haveFormat = false;
     size_t position = 12;
-    while (position + 8 <= bytes.size()) {
-        const uint8_t* chunk = bytes.data() + position;
-        const uint32_t size = get32(chunk + 4);
+    while (position + 8 <= size) {
+        const uint8_t* chunk = bytes + position;
+        const uint32_t chunkSize = get32(chunk + 4);
         const size_t bodyStart = position + 8;
-        const size_t available = bytes.size() - bodyStart;
+        const size_t available = size - bodyStart;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size < 16 || available < 16) {
+            if (chunkSize < 16 || available < 16) {
                 error = "fmt chunk too short";
                 return false;
             }
             const uint8_t* body = chunk + 8;
             const uint32_t format = get16(body);
-            const uint32_t bits = get16(body + 14);
-            if ((format != 1 && format != 0xFFFE) || bits != 16) {
-                error = "only 16-bit PCM is supported";
+            // PCM, or an extensible header (whose sub-format the mixer checks).
+            if (format != 1 && format != 0xFFFE) {
+                error = kOnlyPcm16;
                 return false;
             }
-            audio.channels = static_cast<int>(get16(body + 2));
-            audio.sampleRate = static_cast<int>(get32(body + 4));
-            if (audio.channels < 1 || audio.sampleRate < 1) {
+            layout.channels = get16(body + 2);
+            layout.sampleRate = get32(body + 4);
+            layout.blockAlign = get16(body + 12);
+            layout.bitsPerSample = get16(body + 14);
+            // Rates beyond an int would turn negative in WavAudio.
+            if (layout.channels < 1 || layout.sampleRate < 1 || layout.sampleRate > 0x7FFFFFFFu) {
                 error = "bad channel count or sample rate";
                 return false;
             }
@@ -107,32 +115,46 @@ bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& 
                 error = "data chunk before fmt chunk";
                 return false;
             }
-            // A size beyond the file's end (a stream cut short) keeps what is there.
-            const size_t usable = std::min<size_t>(size, available) / 2;
-            audio.samples.resize(usable);
-            for (size_t i = 0; i < usable; ++i)
-                audio.samples[i] = static_cast<int16_t>(get16(bytes.data() + bodyStart + 2 * i));
+            layout.dataStart = bodyStart;
+            layout.dataSize = std::min<uint64_t>(chunkSize, fileSize > bodyStart ? fileSize - bodyStart : 0);
             return true;
         }
-        if (size > available) break;
-        position = bodyStart + size + (size & 1);
+        if (chunkSize > available) break;
+        position = bodyStart + chunkSize + (chunkSize & 1);
     }
     error = "no data chunk";
     return false;
 }
 
+bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& error) {
+    WavLayout layout;
+    if (!readWavLayout(bytes.data(), bytes.size(), bytes.size(), layout, error)) return false;
+    if (layout.bitsPerSample != 16) {
+        error = kOnlyPcm16;
+        return false;
+    }
+    audio.channels = static_cast<int>(layout.channels);
+    audio.sampleRate = static_cast<int>(layout.sampleRate);
+    const size_t usable = static_cast<size_t>(layout.dataSize / 2);
+    const uint8_t* data = bytes.data() + layout.dataStart;
+    audio.samples.resize(usable);
+    for (size_t i = 0; i < usable; ++i) audio.samples[i] = static_cast<int16_t>(get16(data + 2 * i));
+    return true;
+}
+
 bool readWavFile(const std::string& path, WavAudio& audio, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
+    if (opened.status == FileOpenStatus::CannotOpen) {
         error = "cannot open " + path;
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
-    std::fclose(file);
+    if (opened.status != FileOpenStatus::Ok) {
+        error = opened.why;
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(opened.size));
+    // A file cut short while read keeps what was there.
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), opened.file));
+    std::fclose(opened.file);
     return decodeWav(bytes, audio, error);
 }
-
-}  // namespace synth

@@ -1,0 +1,57 @@
+// The check the music passes before the mixer opens it: special files and
+// files larger than any WAV are refused with a reason; a regular file, or one
+// that isn't there (the mixer reports that itself), passes.
+#include "music/music_file.h"
+#include "music/wav_file.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A file of that size without writing its bytes.
+void writeSparse(const std::string& path, uint64_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    close(fd);
+}
+
+TEST(MusicFile, SpecialAndOversizedFilesAreRefusedWithAReason) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string at = dir.path() + "/";
+    std::string error;
+    ASSERT_TRUE(writeWavFile(at + "music.wav", {1, 2, 3, 4}, 44100, 2, error)) << error;
+    ASSERT_EQ(mkfifo((at + "fifo.wav").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", (at + "zero.wav").c_str()), 0);
+    ASSERT_EQ(mkdir((at + "folder.wav").c_str(), 0755), 0);
+    writeSparse(at + "limit.wav", kMaxWavFileBytes);
+    writeSparse(at + "over.wav", kMaxWavFileBytes + 1);
+    struct Case {
+        const char* file;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"music.wav", ""},
+        {"missing.wav", ""},
+        {"limit.wav", ""},
+        {"fifo.wav", "is a FIFO, not a regular file"},
+        {"zero.wav", "is a character device, not a regular file"},
+        {"folder.wav", "is a directory, not a regular file"},
+        {"over.wav", "is 4294967304 bytes, over the limit of 4294967303"},
+    };
+    alarm(60);  // a blocking open ends the binary instead of hanging it
+    for (const Case& c : cases) EXPECT_EQ(musicFileRefusal(at + c.file), c.refusal) << c.file;
+    alarm(0);
+}
+
+}  // namespace
