@@ -10,6 +10,7 @@
 #include "platform/debug_gui.h"
 #include "platform/offscreen_context.h"
 #include "platform/window.h"
+#include "studio/file_watcher.h"
 #include "studio/overlay.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"
@@ -32,8 +33,6 @@ const char* const kMusicPath = "./res/vexel_aineet.wav";
 const char* const kTrackText = "res/rocket/demo.tracks";
 const char* const kTrackDir = "res/rocket";
 const char* const kTrackPrefix = "sync";
-// Files are examined this often: a few times a second.
-constexpr double kLookSeconds = 0.25;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -116,6 +115,9 @@ public:
         songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
         for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
         tracks_.emplace(*demo_.syncDevice(), kTrackText, kTrackDir, kTrackPrefix);
+        watcher_.watchFolderOf(kTrackText);
+        watcher_.watchFolder(kTrackDir);
+        watcher_.watchFolderOf(demo_.syncDevice()->basePath());
         ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
 
         clock_.play();
@@ -126,15 +128,10 @@ public:
     }
 
     void run() {
-        auto lastLook = SteadyClock::now();
         while (window_.isRunning()) {
             handleEvents();
             const auto frameStart = SteadyClock::now();
-            if (std::chrono::duration<double>(frameStart - lastLook).count() >= kLookSeconds) {
-                lastLook = frameStart;
-                shaders_.look();
-                tracks_->look();
-            }
+            lookAtFiles(frameStart);
             std::vector<const ShaderProgram*> onScreen = {&demo_.scenePrograms()[demo_.lastPingIndex()],
                                                           &demo_.scenePrograms()[demo_.lastPongIndex()],
                                                           &demo_.compositeProgram(), &demo_.presentProgram()};
@@ -165,6 +162,18 @@ public:
     }
 
 private:
+    // The files' stamps are examined when the watcher says one may have
+    // changed; a rebuild may have read includes from new folders.
+    void lookAtFiles(SteadyClock::time_point now) {
+        if (watchedGeneration_ != shaders_.filesGeneration()) {
+            watchedGeneration_ = shaders_.filesGeneration();
+            for (const std::string& path : shaders_.watchedFiles()) watcher_.watchFolderOf(path);
+        }
+        if (!watcher_.possiblyChanged(std::chrono::duration<double>(now.time_since_epoch()).count())) return;
+        shaders_.look();
+        tracks_->look();
+    }
+
     void handleEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -281,6 +290,8 @@ private:
     Overlay overlay_;
     ShaderReloader shaders_;
     std::optional<TrackReloader> tracks_;
+    FileWatcher watcher_;
+    uint64_t watchedGeneration_ = 0;
     double startRow_ = 0.0;
     double songRows_ = 0.0;
     double row_ = 0.0;
