@@ -59,13 +59,18 @@ void renameOver(const std::string& target, const std::string& content) {
 }
 
 TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAsk) {
+    // `before` happens first and its reports are taken, so that only
+    // `change` can make the next ask say yes.
     struct Case {
         const char* what;
         std::function<void()> change;
+        std::function<void()> before = [] {};
     };
     const Case cases[] = {
         {"written in place", [this] { writeFile(path("res/shader/scene.glsl"), "a\n"); }},
         {"renamed over", [this] { renameOver(path("res/shader/scene.glsl"), "b\n"); }},
+        {"renamed over by the rename alone", [this] { fs::rename(path("res/shader/scene.saving"), path("res/shader/scene.glsl")); },
+         [this] { writeFile(path("res/shader/scene.saving"), "c\n"); }},
         {"created", [this] { writeFile(path("res/shader/new.glsl"), "new\n"); }},
         {"removed", [this] { fs::remove(path("res/shader/new.glsl")); }},
         {"touched", [this] {
@@ -84,6 +89,8 @@ TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAs
     FileWatcher watcher;
     watchProduction(watcher);
     for (const Case& c : cases) {
+        c.before();
+        watcher.possiblyChanged(kNow);
         c.change();
         EXPECT_TRUE(watcher.possiblyChanged(kNow)) << c.what;
         EXPECT_FALSE(watcher.possiblyChanged(kNow)) << c.what << ": reported once";
