@@ -59,7 +59,8 @@ int noFolder(int, const char*) { return -1; }
 
 // One round: another thread renames a new file over the old at a random
 // moment within a poll period; this one checks as fast as it can until the
-// watcher fires. The time from the rename to that check is the round's.
+// watcher fires. The time from the rename's return to that check is the
+// round's (0 when the report was there first).
 void BM_SaveToDetection(benchmark::State& state) {
     const bool kernel = state.range(0) != 0;
     BenchFolder folder;
@@ -85,19 +86,23 @@ void BM_SaveToDetection(benchmark::State& state) {
         // the save's.
         save(target, round);
         watcher.possiblyChanged(steadySeconds());
-        std::atomic<double> renamedAt{0.0};
+        std::atomic<double> renaming{0.0};
+        std::atomic<double> renamed{0.0};
         const double delay = phase(random);
         std::thread editor([&] {
             std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-            renamedAt = steadySeconds();
+            renaming = steadySeconds();
             fs::rename(target + ".saving", target);
+            renamed = steadySeconds();
         });
+        // A fire counts once the rename has begun; a timer's tick before it
+        // is no detection.
         double fired = 0.0;
-        while (fired == 0.0) {
-            if (watcher.possiblyChanged(steadySeconds()) && renamedAt.load() > 0.0) fired = steadySeconds();
+        while (fired == 0.0 || renamed.load() == 0.0) {
+            if (watcher.possiblyChanged(steadySeconds()) && renaming.load() > 0.0 && fired == 0.0) fired = steadySeconds();
         }
         editor.join();
-        const double seconds = std::max(0.0, fired - renamedAt.load());
+        const double seconds = std::max(0.0, fired - renamed.load());
         rounds.push_back(seconds);
         state.SetIterationTime(seconds);
     }
