@@ -47,6 +47,17 @@ void ShaderReloader::watch(ShaderProgram& slot, const std::string& vertexPath, c
     entry.fragmentPath = fragmentPath;
     entry.files = filesOf(slot, entry);
     entries_.push_back(std::move(entry));
+    ++filesGeneration_;
+}
+
+std::vector<std::string> ShaderReloader::watchedFiles() const {
+    std::vector<std::string> paths;
+    for (const Entry& entry : entries_) {
+        for (const FileStamp& file : entry.files) {
+            if (std::find(paths.begin(), paths.end(), file.path) == paths.end()) paths.push_back(file.path);
+        }
+    }
+    return paths;
 }
 
 int ShaderReloader::look() {
@@ -80,6 +91,7 @@ void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int
 
 void ShaderReloader::rebuildEntry(Entry& entry, bool onScreen) {
     entry.changed = false;
+    ++filesGeneration_;
     ShaderProgram& old = *entry.slot;
     // The files as they are before the build reads them: one that changes
     // while it is read (an editor still writing) is read again next time.

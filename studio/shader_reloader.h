@@ -41,6 +41,11 @@ public:
     const std::string& lastError() const { return lastError_; }
     size_t watchedCount() const { return entries_.size(); }
 
+    // Every file looked at, once each. A watch or a rebuild (which may read
+    // new includes) changes filesGeneration(), so callers know to ask again.
+    std::vector<std::string> watchedFiles() const;
+    uint64_t filesGeneration() const { return filesGeneration_; }
+
 private:
     struct Entry {
         ShaderProgram* slot = nullptr;
@@ -68,4 +73,5 @@ private:
     std::vector<Rebuilt> unpresented_;
     std::string lastError_;
     const ShaderProgram* lastErrorSlot_ = nullptr;
+    uint64_t filesGeneration_ = 0;
 };

@@ -7,9 +7,11 @@
 #include "demo/scene_table.h"
 #include "gl/gl.h"
 #include "music/music_clock.h"
+#include "music/wav_file.h"
 #include "platform/debug_gui.h"
 #include "platform/offscreen_context.h"
 #include "platform/window.h"
+#include "studio/file_watcher.h"
 #include "studio/overlay.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"
@@ -35,8 +37,6 @@ const char* const kMusicPath = "./res/vexel_aineet.wav";
 const char* const kTrackText = "res/rocket/demo.tracks";
 const char* const kTrackDir = "res/rocket";
 const char* const kTrackPrefix = "sync";
-// Files are examined this often: a few times a second.
-constexpr double kLookSeconds = 0.25;
 // The editor's panel takes the window from here down.
 constexpr float kPanelTopFraction = 0.55f;
 
@@ -97,8 +97,14 @@ int runCheck() {
 
 // The music's waveform for the editor; none when the file can't be read.
 WaveformPeaks loadWaveform(const char* path) {
-    (void)path;
-    return WaveformPeaks();
+    WavAudio audio;
+    std::string error;
+    if (!readWavFile(path, audio, error) || audio.channels <= 0) {
+        std::printf("[studio] no waveform: %s\n", error.c_str());
+        return WaveformPeaks();
+    }
+    return waveformPeaks(audio.samples.data(), audio.samples.size() / audio.channels, audio.channels,
+                         audio.sampleRate);
 }
 
 bool transportKeyOf(SDL_Keycode key, TransportKey& out) {
@@ -133,6 +139,9 @@ public:
         for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
         tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
         view_.setWaveform(loadWaveform(kMusicPath));
+        watcher_.watchFolderOf(kTrackText);
+        watcher_.watchFolder(kTrackDir);
+        watcher_.watchFolderOf(demo_.syncDevice()->basePath());
         ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
 
         clock_.play();
@@ -143,15 +152,10 @@ public:
     }
 
     void run() {
-        auto lastLook = SteadyClock::now();
         while (window_.isRunning()) {
             handleEvents();
             const auto frameStart = SteadyClock::now();
-            if (std::chrono::duration<double>(frameStart - lastLook).count() >= kLookSeconds) {
-                lastLook = frameStart;
-                shaders_.look();
-                if (tracks_->look()) editor_.forgetMissingKeys();
-            }
+            lookAtFiles(frameStart);
             std::vector<const ShaderProgram*> onScreen = {&demo_.scenePrograms()[demo_.lastPingIndex()],
                                                           &demo_.scenePrograms()[demo_.lastPongIndex()],
                                                           &demo_.compositeProgram(), &demo_.presentProgram()};
@@ -188,6 +192,18 @@ public:
     }
 
 private:
+    // The files' stamps are examined when the watcher says one may have
+    // changed; a rebuild may have read includes from new folders.
+    void lookAtFiles(SteadyClock::time_point now) {
+        if (watchedGeneration_ != shaders_.filesGeneration()) {
+            watchedGeneration_ = shaders_.filesGeneration();
+            for (const std::string& path : shaders_.watchedFiles()) watcher_.watchFolderOf(path);
+        }
+        if (!watcher_.possiblyChanged(std::chrono::duration<double>(now.time_since_epoch()).count())) return;
+        shaders_.look();
+        if (tracks_->look()) editor_.forgetMissingKeys();
+    }
+
     void handleEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -479,6 +495,8 @@ private:
     };
     LaneInputs lanes_;
     std::optional<TrackReloader> tracks_;
+    FileWatcher watcher_;
+    uint64_t watchedGeneration_ = 0;
     double startRow_ = 0.0;
     double songRows_ = 0.0;
     double row_ = 0.0;

@@ -196,6 +196,60 @@ TEST_F(StudioRun, BarKeysMoveToTheSceneOfThatBar) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+// A composite whose trails never fade while time stands still: each frame
+// keeps the brighter of the scene and the last picture, the last picture
+// halving per second of music.
+const char* const kTrailComposite =
+    "#version 410 core\n"
+    "uniform float uTime;\n"
+    "uniform float uTimeStep;\n"
+    "uniform vec2 uRes;\n"
+    "uniform sampler2D uScenePingColorDepth;\n"
+    "uniform sampler2D uScenePongColorDepth;\n"
+    "uniform sampler2D uPrevPing;\n"
+    "uniform sampler2D uPrevPong;\n"
+    "uniform sampler2D uFlow;\n"
+    "uniform sampler2D uColorFeedback;\n"
+    "layout(location = 0) out vec4 oColor;\n"
+    "layout(location = 1) out vec4 oPrevPing;\n"
+    "layout(location = 2) out vec4 oPrevPong;\n"
+    "layout(location = 3) out vec4 oFlow;\n"
+    "layout(location = 4) out vec4 oColorFeedback;\n"
+    "void main() {\n"
+    "    vec2 uv = gl_FragCoord.xy / uRes;\n"
+    "    vec4 ping = texture(uScenePingColorDepth, uv);\n"
+    "    vec4 trail = texture(uColorFeedback, uv) * exp2(-max(uTimeStep, 0.0));\n"
+    "    vec4 unused = texture(uScenePongColorDepth, uv) + texture(uPrevPing, uv) + texture(uPrevPong, uv)\n"
+    "                + texture(uFlow, uv);\n"
+    "    oColor = vec4(max(ping.rgb, trail.rgb), 1.0) + vec4(step(1.0e30, unused.x + uTime));\n"
+    "    oPrevPing = ping;\n"
+    "    oPrevPong = vec4(0.0);\n"
+    "    oFlow = vec4(0.0);\n"
+    "    oColorFeedback = oColor;\n"
+    "}\n";
+
+TEST_F(StudioRun, ABarJumpLeavesNoTrailOfThePlaceItLeft) {
+    // White for the first bar, dark from the second on.
+    writeTracks("track pingScene\n0 0 step\n32 1 step\n");
+    writeFile(path(sceneFragmentFile(0)), flatScene(255, 255, 255));
+    writeFile(path(sceneFragmentFile(1)), flatScene(30, 40, 60));
+    writeFile(path("res/shader/composite_frag.glsl"), kTrailComposite);
+    Colour white, dark, stillDark;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        white = waitForCentre(rgb(255, 255, 255));
+        ASSERT_TRUE(pressKey("Right"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row 32.00"));
+        // Paused, time stands still: a trail left by the jump would stay.
+        dark = waitForCentre(rgb(30, 40, 60), 20.0);
+        pause(1.0);
+        stillDark = centre();
+    });
+    EXPECT_EQ(white, rgb(255, 255, 255));
+    EXPECT_EQ(dark, rgb(30, 40, 60)) << "the white bar's trail survived the jump";
+    EXPECT_EQ(stillDark, rgb(30, 40, 60));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
 TEST_F(StudioRun, ASavedSceneChangesThePictureInTheSameProcessAndABrokenOneKeepsIt) {
     writeTracks("track pingScene\n0 1 step\n");
     const std::string file = path(sceneFragmentFile(1));

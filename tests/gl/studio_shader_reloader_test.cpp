@@ -9,11 +9,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,6 +125,29 @@ TEST_F(StudioShaderReloader, ASavedIncludeRebuildsEveryReaderOnScreenFirst) {
     EXPECT_THAT(timing, HasSubstr("[studio] reloaded ./res/shader/b.glsl (B): save to picture "));
     EXPECT_THAT(timing, HasSubstr("[studio] reloaded ./res/shader/a.glsl (A): rebuilt "));
     EXPECT_THAT(timing, HasSubstr(" ms, not on screen\n"));
+}
+
+// The studio watches the folders of these files: an include a rebuild reads
+// for the first time, from a folder of its own, must be among them.
+TEST_F(StudioShaderReloader, TheWatchedFilesAreEveryFileReadAndGrowWithARebuild) {
+    const auto sorted = [](std::vector<std::string> paths) {
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    EXPECT_EQ(sorted(reloader_.watchedFiles()),
+              (std::vector<std::string>{"./res/shader/a.glsl", "./res/shader/b.glsl", "./res/shader/lib/inc.glsl",
+                                        "./res/shader/vert.glsl"}));
+    const uint64_t generation = reloader_.filesGeneration();
+    writeFile("res/shader/deep/more.glsl", "const float m = 0.5;\n");
+    save("res/shader/a.glsl", std::string("#version 410\nout vec4 colour;\n#include \"deep/more.glsl\"\n") +
+                                  "void main() { colour = vec4(m); }\n");
+    reloader_.look();
+    printed([&] { reloader_.rebuild({a_.get()}, 0); });
+    ASSERT_NE(a_->programId, 0u);
+    EXPECT_NE(reloader_.filesGeneration(), generation);
+    EXPECT_EQ(sorted(reloader_.watchedFiles()),
+              (std::vector<std::string>{"./res/shader/a.glsl", "./res/shader/b.glsl", "./res/shader/deep/more.glsl",
+                                        "./res/shader/lib/inc.glsl", "./res/shader/vert.glsl"}));
 }
 
 TEST_F(StudioShaderReloader, ABrokenSaveKeepsTheOldProgramAndItsReportUntilFixed) {

@@ -1,0 +1,208 @@
+// The studio's file watcher against real folders: the kernel's reports
+// arrive before the writing call returns, so each ask right after a change
+// must say so, and an ask with nothing changed must not. Time is driven by
+// the test; nothing waits on the clock.
+#include "studio/file_watcher.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One moment: neither a poll nor the safety look is ever due.
+constexpr double kNow = 1000.0;
+
+class StudioFileWatcher : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        writeFile(path("res/shader/scene.glsl"), "scene\n");
+        writeFile(path("res/shader/lib/util.glsl"), "util\n");
+        writeFile(path("res/rocket/demo.tracks"), "tracks\n");
+        writeFile(path("res/other/notes.txt"), "notes\n");
+        writeFile(path("res/shader/deeper/unread.glsl"), "unread\n");
+    }
+
+    std::string path(const std::string& relative) const { return dir_.path() + "/" + relative; }
+
+    // A watcher on the folders of the scene, its include and the tracks,
+    // with the first look (always due) already taken.
+    void watchProduction(FileWatcher& watcher) {
+        watcher.watchFolderOf(path("res/shader/scene.glsl"));
+        watcher.watchFolderOf(path("res/shader/lib/util.glsl"));
+        watcher.watchFolderOf(path("res/rocket/demo.tracks"));
+        ASSERT_FALSE(watcher.polling());
+        ASSERT_TRUE(watcher.possiblyChanged(kNow));
+        ASSERT_FALSE(watcher.possiblyChanged(kNow));
+    }
+
+private:
+    TempDir dir_;
+};
+
+// An editor saving by writing a new file and renaming it over the old one.
+void renameOver(const std::string& target, const std::string& content) {
+    const std::string temp = target + ".saving";
+    writeFile(temp, content);
+    std::rename(temp.c_str(), target.c_str());
+}
+
+TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAsk) {
+    // `before` happens first and its reports are taken, so that only
+    // `change` can make the next ask say yes.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> before = [] {};
+    };
+    const Case cases[] = {
+        {"written in place", [this] { writeFile(path("res/shader/scene.glsl"), "a\n"); }},
+        {"renamed over", [this] { renameOver(path("res/shader/scene.glsl"), "b\n"); }},
+        {"renamed over by the rename alone", [this] { fs::rename(path("res/shader/scene.saving"), path("res/shader/scene.glsl")); },
+         [this] { writeFile(path("res/shader/scene.saving"), "c\n"); }},
+        {"created", [this] { writeFile(path("res/shader/new.glsl"), "new\n"); }},
+        {"removed", [this] { fs::remove(path("res/shader/new.glsl")); }},
+        {"touched", [this] {
+             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+             utimensat(AT_FDCWD, path("res/shader/scene.glsl").c_str(), times, 0);
+         }},
+        {"moved away", [this] {
+             fs::rename(path("res/rocket/demo.tracks"), path("res/other/demo.tracks"));
+         }},
+        {"moved back in", [this] {
+             fs::rename(path("res/other/demo.tracks"), path("res/rocket/demo.tracks"));
+         }},
+        {"include in its own folder", [this] { renameOver(path("res/shader/lib/util.glsl"), "u\n"); }},
+        {"tracks saved", [this] { writeFile(path("res/rocket/demo.tracks"), "t\n"); }},
+    };
+    FileWatcher watcher;
+    watchProduction(watcher);
+    for (const Case& c : cases) {
+        c.before();
+        watcher.possiblyChanged(kNow);
+        c.change();
+        EXPECT_TRUE(watcher.possiblyChanged(kNow)) << c.what;
+        EXPECT_FALSE(watcher.possiblyChanged(kNow)) << c.what << ": reported once";
+    }
+}
+
+TEST_F(StudioFileWatcher, ChangesOutsideTheWatchedFoldersAreNotReported) {
+    FileWatcher watcher;
+    watchProduction(watcher);
+    writeFile(path("res/other/notes.txt"), "changed\n");
+    renameOver(path("res/other/notes.txt"), "again\n");
+    // A folder inside a watched one is not watched with it.
+    writeFile(path("res/shader/deeper/unread.glsl"), "changed\n");
+    writeFile(path("res/shader/deeper/more.glsl"), "new\n");
+    EXPECT_FALSE(watcher.possiblyChanged(kNow));
+}
+
+TEST_F(StudioFileWatcher, AFolderWatchedLaterIsLookedAtOnceAndThenReported) {
+    FileWatcher watcher;
+    watchProduction(watcher);
+    watcher.watchFolderOf(path("res/shader/scene.glsl"));  // known already: nothing new
+    EXPECT_FALSE(watcher.possiblyChanged(kNow));
+    // A rebuild read an include from a folder not watched so far: it may
+    // have changed before its watch began.
+    watcher.watchFolderOf(path("res/shader/deeper/unread.glsl"));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+    EXPECT_FALSE(watcher.possiblyChanged(kNow));
+    writeFile(path("res/shader/deeper/unread.glsl"), "changed\n");
+    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+}
+
+TEST_F(StudioFileWatcher, WithReportsTheFilesAreStillLookedAtEveryFewSeconds) {
+    FileWatcher watcher;
+    watchProduction(watcher);
+    const double safety = FileWatcher::kSafetySeconds;
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + FileWatcher::kPollSeconds));
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + safety - 0.01));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + safety));
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + safety + 1.0));
+    // A reported change starts the wait afresh.
+    writeFile(path("res/shader/scene.glsl"), "a\n");
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + safety + 1.5));
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + 2.0 * safety + 0.5));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + 2.0 * safety + 1.5));
+}
+
+int failToOpen() {
+    errno = EMFILE;
+    return -1;
+}
+int neverCalled(int, const char*) {
+    ADD_FAILURE() << "a folder was watched without a handle";
+    return -1;
+}
+
+TEST_F(StudioFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
+    testing::internal::CaptureStdout();
+    FileWatcher watcher(WatchCalls{failToOpen, neverCalled});
+    watcher.watchFolderOf(path("res/shader/scene.glsl"));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(watcher.polling());
+    EXPECT_NE(said.find("[studio] no file change reports ("), std::string::npos) << said;
+
+    const double poll = FileWatcher::kPollSeconds;
+    EXPECT_TRUE(watcher.possiblyChanged(0.0));
+    writeFile(path("res/shader/scene.glsl"), "a\n");
+    EXPECT_FALSE(watcher.possiblyChanged(poll * 0.5)) << "nothing reports the write: only the timer";
+    EXPECT_TRUE(watcher.possiblyChanged(poll));
+    EXPECT_FALSE(watcher.possiblyChanged(poll * 1.5));
+    EXPECT_TRUE(watcher.possiblyChanged(poll * 2.0));
+}
+
+TEST_F(StudioFileWatcher, AFolderThatCantBeWatchedIsPolledUntilItCanBe) {
+    FileWatcher watcher;
+    watchProduction(watcher);
+    testing::internal::CaptureStdout();
+    watcher.watchFolderOf(path("res/later/file.glsl"));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(watcher.polling());
+    EXPECT_NE(said.find("[studio] can't watch " + path("res/later") + " ("), std::string::npos) << said;
+    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+
+    const double poll = FileWatcher::kPollSeconds;
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + poll * 0.5));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll));
+    // The folder appears: the next poll watches it, and from then on only
+    // reports make a look.
+    writeFile(path("res/later/file.glsl"), "here\n");
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll * 2.0));
+    EXPECT_FALSE(watcher.polling());
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + poll * 3.0));
+    writeFile(path("res/later/file.glsl"), "changed\n");
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll * 3.0));
+}
+
+TEST_F(StudioFileWatcher, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain) {
+    FileWatcher watcher;
+    watchProduction(watcher);
+    testing::internal::CaptureStdout();
+    fs::remove_all(path("res/rocket"));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(watcher.polling());
+    EXPECT_NE(said.find(path("res/rocket") + " is no longer watched"), std::string::npos) << said;
+
+    const double poll = FileWatcher::kPollSeconds;
+    writeFile(path("res/rocket/demo.tracks"), "back\n");
+    EXPECT_FALSE(watcher.possiblyChanged(kNow + poll * 0.5));
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll));
+    EXPECT_FALSE(watcher.polling());
+    writeFile(path("res/rocket/demo.tracks"), "changed\n");
+    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll));
+}
+
+}  // namespace
