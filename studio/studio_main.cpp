@@ -208,6 +208,8 @@ private:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (fieldKey(event)) continue;
+            if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
+                view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
             if (event.type != SDL_KEYDOWN) continue;
             const SDL_Keycode key = event.key.keysym.sym;

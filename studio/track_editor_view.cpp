@@ -407,6 +407,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     }
 
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+        // Where the button went down, not where the mouse is by the frame.
+        const ImVec2 mouse = pressSeen_ ? pressSeenAt_ : io.MousePos;
         pressX_ = mouse.x;
         pressY_ = mouse.y;
         dragRows_ = 0;
@@ -452,6 +454,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
             }
         }
     }
+
+    pressSeen_ = false;
 
     if (drag_ == Drag::Ruler && io.MouseDown[0]) {
         requests.seek = true;

@@ -12,6 +12,8 @@
 #include "studio/transport.h"
 #include "studio/waveform.h"
 
+#include <imgui.h>
+
 #include <string>
 
 struct EditorFrame {
@@ -68,6 +70,12 @@ public:
     void focusFilter();
     void leaveFilter();
     void zoom(double factor, double aroundRow);
+    // Where the left button went down, from the window's event: a slow frame
+    // must not move a click to where the mouse went after it.
+    void pressedAt(float x, float y) {
+        pressSeen_ = true;
+        pressSeenAt_ = ImVec2(x, y);
+    }
 
     const Timeline& timeline() const { return timeline_; }
     const std::string& message() const { return message_; }
@@ -87,6 +95,9 @@ private:
 
     LineField value_;
     LineField filter_;
+
+    bool pressSeen_ = false;
+    ImVec2 pressSeenAt_;
 
     // A mouse gesture in the lanes.
     enum class Drag { None, Pending, Keys, Box, Ruler };

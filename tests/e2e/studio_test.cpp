@@ -523,7 +523,7 @@ TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
         // Later by 120 pixels: the key leaves the playhead, which shows the key before again.
         ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
                             " mousedown 1 mousemove --sync " + std::to_string(x + 20) + " " + std::to_string(y) +
-                            " mousemove --sync " + std::to_string(x + 120) + " " + std::to_string(y)));
+                            " sleep 0.3 mousemove --sync " + std::to_string(x + 120) + " " + std::to_string(y)));
         pause(0.5);
         ASSERT_TRUE(xdotool("mouseup 1"));
         ASSERT_TRUE(waitForOutput("[studio] edit (drag): new picture after "));
