@@ -91,6 +91,21 @@ Colour rgb(int r, int g, int b) {
     return c;
 }
 
+// The pixel at (x, y) inside the studio's window, wherever X placed it.
+Colour windowPixel(int x, int y) {
+    Colour c;
+    const std::string command =
+        "eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
+        "xwd -root -silent | convert xwd:- -crop 1x1+$((X + " + std::to_string(x) + "))+$((Y + " +
+        std::to_string(y) + ")) -depth 8 rgb:- 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    unsigned char pixel[3];
+    if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
+        for (int i = 0; i < 3; ++i) c.rgb[i] = pixel[i];
+    if (pipe) pclose(pipe);
+    return c;
+}
+
 // Waits for the screen's centre to show `want`; gives what it showed last.
 Colour waitForCentre(const Colour& want, double seconds = 60.0) {
     Colour got;
@@ -361,19 +376,8 @@ TEST_F(StudioRun, ALoopReturnsToItsStart) {
 
 TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
     writeTracks("track pingScene\n0 4 step\n");
-    // The window's corner where the overlay sits, and its size, from X.
-    const auto corner = [] {
-        Colour c;
-        FILE* pipe = popen(
-            "eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
-            "xwd -root -silent | convert xwd:- -crop 1x1+$((X + 30))+$((Y + 14)) -depth 8 rgb:- 2>/dev/null",
-            "r");
-        unsigned char pixel[3];
-        if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
-            for (int i = 0; i < 3; ++i) c.rgb[i] = pixel[i];
-        if (pipe) pclose(pipe);
-        return c;
-    };
+    // The window's corner where the overlay sits.
+    const auto corner = [] { return windowPixel(30, 14); };
     Colour withOverlay, without, afterResize;
     const RunResult result = run({"--paused", "--size", "800x600"}, [&] {
         waitForCentre(scene(4));
@@ -555,18 +559,7 @@ TEST_F(StudioRun, AnOutsideSaveIsOneUndoStepAndTabHidesTheEditor) {
         undone = waitForCentre(scene(1));
         textUndone = readFile(path("res/rocket/demo.tracks"));
         // The panel covers the window's lower part; Tab takes it away.
-        const auto belowCentre = [] {
-            Colour c;
-            FILE* pipe = popen("eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
-                               "xwd -root -silent | convert xwd:- -crop 1x1+$((X + 400))+$((Y + 560)) -depth 8 rgb:- "
-                               "2>/dev/null",
-                               "r");
-            unsigned char pixel[3];
-            if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
-                for (int i = 0; i < 3; ++i) c.rgb[i] = pixel[i];
-            if (pipe) pclose(pipe);
-            return c;
-        };
+        const auto belowCentre = [] { return windowPixel(400, 560); };
         panelShown = belowCentre();
         ASSERT_TRUE(pressKey("Tab"));
         waitUntil([&] { return belowCentre() == scene(1); }, 20.0);
