@@ -170,4 +170,52 @@ TEST_F(StudioTrackReloader, TracksAskedForLaterAreWatchedToo) {
     EXPECT_EQ(later->valueAt(1.0), 4.0);
 }
 
+TEST_F(StudioTrackReloader, AnEditGoesLiveAndToBothFilesAndIsNotReadBackAsAnOutsideSave) {
+    ASSERT_TRUE(document_.edit("Basic:rLevel", {KeyChange{32, SyncKey{32, 4.0f, 1}}}));
+    ASSERT_TRUE(document_.edit("Text:rNew", {KeyChange{std::nullopt, SyncKey{8, 2.0f, 0}}}));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reloader_->save());
+    EXPECT_FALSE(reloader_->look()) << "its own writes are no outside change";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(level_->valueAt(32.0), 4.0) << "live in the tracks the programs hold";
+    EXPECT_EQ(readFile("res/rocket/demo.tracks"), document_.text());
+    EXPECT_EQ(compiled("Basic:rLevel")[1].value, 4.0f);
+    EXPECT_EQ(compiled("Text:rNew")[0].row, 8);
+    EXPECT_FALSE(reloader_->unsaved());
+}
+
+TEST_F(StudioTrackReloader, AFailedWriteKeepsTheEditLiveAndTheNextLookWritesIt) {
+    // A folder where the temporary file must go: no write can succeed, even as root.
+    fs::create_directory("res/rocket/demo.tracks.tmp");
+    ASSERT_TRUE(document_.edit("pingScene", {KeyChange{64, SyncKey{64, 8.0f, 0}}}));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(reloader_->save());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[studio] cannot create res/rocket/demo.tracks.tmp"), std::string::npos) << out;
+    EXPECT_NE(reloader_->lastError().find("res/rocket/demo.tracks.tmp"), std::string::npos) << "shown in the overlay";
+    EXPECT_TRUE(reloader_->unsaved());
+    EXPECT_EQ(ping_->valueAt(100.0), 8.0) << "the edit is live anyway";
+    EXPECT_EQ(readFile("res/rocket/demo.tracks"), kText) << "nothing half-written";
+
+    fs::remove("res/rocket/demo.tracks.tmp");
+    testing::internal::CaptureStdout();
+    reloader_->look();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("[studio] tracks written to res/rocket/demo.tracks"),
+              std::string::npos);
+    EXPECT_FALSE(reloader_->unsaved());
+    EXPECT_EQ(reloader_->lastError(), "");
+    EXPECT_EQ(readFile("res/rocket/demo.tracks"), document_.text());
+    EXPECT_EQ(compiled("pingScene")[1].value, 8.0f);
+}
+
+TEST_F(StudioTrackReloader, WhileTheTextDoesNotParseNothingIsWrittenOverIt) {
+    save("res/rocket/demo.tracks", "track pingScene\n0 3 step\n64 oops step\n");
+    testing::internal::CaptureStdout();
+    reloader_->look();
+    EXPECT_FALSE(reloader_->editable());
+    EXPECT_FALSE(reloader_->save());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile("res/rocket/demo.tracks"), "track pingScene\n0 3 step\n64 oops step\n");
+}
+
 }  // namespace
