@@ -408,17 +408,17 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
 
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         // Where the button went down, not where the mouse is by the frame.
-        const ImVec2 mouse = pressSeen_ ? pressSeenAt_ : io.MousePos;
-        pressX_ = mouse.x;
-        pressY_ = mouse.y;
+        const ImVec2 press = pressSeen_ ? pressSeenAt_ : io.MousePos;
+        pressX_ = press.x;
+        pressY_ = press.y;
         dragRows_ = 0;
         dragValue_ = 0.0f;
-        if (mouse.y < rulerBottom_ && mouse.x >= lanesLeft_) {
+        if (press.y < rulerBottom_ && press.x >= lanesLeft_) {
             drag_ = Drag::Ruler;
-        } else if (mouse.y >= lanesTop_) {
-            const int lane = laneAt(mouse.y);
+        } else if (press.y >= lanesTop_) {
+            const int lane = laneAt(press.y);
             pressLane_ = lane;
-            pressRow_ = rowAtX(mouse.x);
+            pressRow_ = rowAtX(press.x);
             drag_ = Drag::Box;
             if (lane >= 0 && lane < static_cast<int>(lanes.size())) {
                 editor_.selectLane(lane);
@@ -428,11 +428,11 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
                 const float top = lanesTop_ + lane * kLaneHeight - laneScroll_;
                 const SyncKey* hit = nullptr;
                 float best = kKeyRadius + 3.0f;
-                auto it = std::lower_bound(keys.begin(), keys.end(), rowAtX(mouse.x - best) - 1.0,
+                auto it = std::lower_bound(keys.begin(), keys.end(), rowAtX(press.x - best) - 1.0,
                                            [](const SyncKey& k, double r) { return k.row < r; });
-                for (; it != keys.end() && it->row <= rowAtX(mouse.x + best) + 1.0; ++it) {
-                    const float dx = std::fabs(lanesLeft_ + static_cast<float>(timeline_.xOf(it->row)) - mouse.x);
-                    const float dy = std::fabs(yOf(it->value, range, top) - mouse.y);
+                for (; it != keys.end() && it->row <= rowAtX(press.x + best) + 1.0; ++it) {
+                    const float dx = std::fabs(lanesLeft_ + static_cast<float>(timeline_.xOf(it->row)) - press.x);
+                    const float dy = std::fabs(yOf(it->value, range, top) - press.y);
                     if (dx <= best && dy <= kLaneHeight) {
                         best = dx;
                         hit = &*it;
