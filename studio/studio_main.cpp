@@ -171,15 +171,16 @@ public:
                 std::printf("[studio] first picture at row %.2f\n", row_);
             }
 
-            if (shaders_.hasUnpresented() || seekPending_ || editRendered_) {
+            const bool editDrawn = !edits_.empty() && edits_.front().drawn;
+            if (shaders_.hasUnpresented() || seekPending_ || editDrawn) {
                 // Measured to the picture really being there.
                 glFinish();
                 shaders_.framePresented();
-                if (editRendered_) {
-                    std::printf("[studio] edit (%s): new picture after %.1f ms\n", editWhat_,
-                                millisecondsSince(editStart_));
-                    editPending_ = false;
-                    editRendered_ = false;
+                // Each gesture its own line, also when several met in one frame.
+                while (!edits_.empty() && edits_.front().drawn) {
+                    std::printf("[studio] edit (%s): new picture after %.1f ms\n", edits_.front().what,
+                                millisecondsSince(edits_.front().start));
+                    edits_.erase(edits_.begin());
                 }
                 if (seekPending_) {
                     std::printf("[studio] seek to row %.2f: new picture after %.1f ms\n", seekRow_,
@@ -336,10 +337,7 @@ private:
     // After an editor command: a change goes live and to the files at once.
     bool edited(bool changed, const char* what) {
         if (!changed) return true;
-        editPending_ = true;
-        editRendered_ = false;
-        editWhat_ = what;
-        editStart_ = SteadyClock::now();
+        edits_.push_back(PendingEdit{what, SteadyClock::now(), false});
         tracks_->save();
         editor_.forgetMissingKeys();
         return true;
@@ -412,7 +410,7 @@ private:
         input.presentCurrent = true;
         demo_.render(input);
         // An edit made after this frame was drawn shows in the next.
-        if (editPending_) editRendered_ = true;
+        for (PendingEdit& edit : edits_) edit.drawn = true;
         seeked_ = false;
         row_ = row;
         seconds_ = seconds;
@@ -508,11 +506,14 @@ private:
     bool seekPending_ = false;
     bool shownFirst_ = false;
     SteadyClock::time_point seekStart_;
-    bool editPending_ = false;
     std::string openingText_;  // the text event of the key that just opened a field
-    bool editRendered_ = false;
-    const char* editWhat_ = "";
-    SteadyClock::time_point editStart_;
+    // Edits not yet on screen, oldest first; drawn once a frame has rendered them.
+    struct PendingEdit {
+        const char* what;
+        SteadyClock::time_point start;
+        bool drawn;
+    };
+    std::vector<PendingEdit> edits_;
 };
 
 }  // namespace
