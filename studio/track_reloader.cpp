@@ -20,14 +20,6 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Bit for bit: a NaN key is the same key as itself.
-bool sameKeys(const std::vector<SyncKey>& a, const std::vector<SyncKey>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const SyncKey& x, const SyncKey& y) {
-               return x.row == y.row && x.interpolation == y.interpolation &&
-                      std::memcmp(&x.value, &y.value, sizeof x.value) == 0;
-           });
-}
-
 }  // namespace
 
 TrackReloader::TrackReloader(SyncDevice& device, TrackDocument& document, std::string textPath, std::string outDir,
@@ -146,7 +138,7 @@ void TrackReloader::applyDocument() {
     for (size_t i = 0; i < device_.trackCount(); ++i) {
         SyncTrack& track = *device_.trackAt(i);
         const std::vector<SyncKey>& keys = document_.keysOf(track.name);
-        if (!sameKeys(track.keys, keys)) track.keys = keys;
+        if (!sameKeyBits(track.keys, keys)) track.keys = keys;
     }
 }
 
@@ -165,7 +157,7 @@ bool TrackReloader::writeFiles(bool withText, std::string& error) {
     std::vector<std::string> changedPaths;
     for (size_t i = 0; i < tracks.size(); ++i) {
         auto at = written_.find(tracks[i].name);
-        const bool same = at != written_.end() && sameKeys(at->second, tracks[i].keys);
+        const bool same = at != written_.end() && sameKeyBits(at->second, tracks[i].keys);
         if (same) continue;
         changed.push_back(tracks[i]);
         changedPaths.push_back(paths[i]);

@@ -1,6 +1,7 @@
 #include "sync/sync_track.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 double valueAtRow(const SyncKey* k, int32_t count, double row) {
@@ -67,4 +68,14 @@ double valueAtRow(const SyncKey* k, int32_t count, double row) {
     default:
         return 0.0;
     }
+}
+
+bool sameKeyBits(const std::vector<SyncKey>& a, const std::vector<SyncKey>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].row != b[i].row || a[i].interpolation != b[i].interpolation ||
+            std::memcmp(&a[i].value, &b[i].value, sizeof a[i].value) != 0)
+            return false;
+    }
+    return true;
 }

@@ -21,6 +21,9 @@ inline double valueAtRow(const std::vector<SyncKey>& keys, double row) {
     return valueAtRow(keys.data(), static_cast<int32_t>(keys.size()), row);
 }
 
+// The same keys bit for bit: a NaN value equals itself, -0 differs from 0.
+bool sameKeyBits(const std::vector<SyncKey>& a, const std::vector<SyncKey>& b);
+
 struct SyncTrack {
     std::string name;
     std::vector<SyncKey> keys;  // ascending rows, in file order

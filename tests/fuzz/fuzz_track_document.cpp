@@ -13,16 +13,6 @@
 
 namespace {
 
-bool sameBits(const std::vector<SyncKey>& a, const std::vector<SyncKey>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].row != b[i].row || a[i].interpolation != b[i].interpolation ||
-            std::memcmp(&a[i].value, &b[i].value, sizeof(float)) != 0)
-            return false;
-    }
-    return true;
-}
-
 // The document's keys are what its own text parses to.
 void checkConsistent(const TrackDocument& doc) {
     std::vector<NamedTrack> parsed;
@@ -30,7 +20,7 @@ void checkConsistent(const TrackDocument& doc) {
     if (!parseTrackSet(doc.text(), "fuzz", parsed, error)) std::abort();
     if (parsed.size() != doc.tracks().size()) std::abort();
     for (size_t i = 0; i < parsed.size(); ++i) {
-        if (parsed[i].name != doc.tracks()[i].name || !sameBits(parsed[i].keys, doc.tracks()[i].keys)) std::abort();
+        if (parsed[i].name != doc.tracks()[i].name || !sameKeyBits(parsed[i].keys, doc.tracks()[i].keys)) std::abort();
     }
 }
 

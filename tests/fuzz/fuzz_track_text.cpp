@@ -11,20 +11,10 @@
 
 namespace {
 
-bool sameBits(const std::vector<SyncKey>& a, const std::vector<SyncKey>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].row != b[i].row || a[i].interpolation != b[i].interpolation ||
-            std::memcmp(&a[i].value, &b[i].value, sizeof(float)) != 0)
-            return false;
-    }
-    return true;
-}
-
 void roundTrip(const std::vector<SyncKey>& keys) {
     std::vector<SyncKey> again;
     std::string error;
-    if (!parseTrackText(formatTrackText(keys), "fuzz", again, error) || !sameBits(keys, again)) std::abort();
+    if (!parseTrackText(formatTrackText(keys), "fuzz", again, error) || !sameKeyBits(keys, again)) std::abort();
 }
 
 // Keys made straight from the bytes, 9 to a key, rows sorted and unique as
@@ -62,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<NamedTrack> again;
         if (!parseTrackSet(formatTrackSet(tracks), "fuzz", again, error) || again.size() != tracks.size()) std::abort();
         for (size_t i = 0; i < tracks.size(); ++i) {
-            if (again[i].name != tracks[i].name || !sameBits(again[i].keys, tracks[i].keys)) std::abort();
+            if (again[i].name != tracks[i].name || !sameKeyBits(again[i].keys, tracks[i].keys)) std::abort();
         }
     }
 

@@ -113,4 +113,20 @@ TEST(SyncTrackValue, AllocatesNothing) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
+
+TEST(SyncKeyBits, KeysAreTheSameOnlyBitForBit) {
+    const float nan = std::nanf("");
+    const std::vector<SyncKey> keys = {{0, 1.0f, 0}, {8, nan, 1}};
+    EXPECT_TRUE(sameKeyBits(keys, keys)) << "a NaN value is the same as itself";
+    EXPECT_TRUE(sameKeyBits({}, {}));
+    const std::vector<std::vector<SyncKey>> others = {
+        {{0, 1.0f, 0}},                    // fewer keys
+        {{1, 1.0f, 0}, {8, nan, 1}},       // another row
+        {{0, 1.5f, 0}, {8, nan, 1}},       // another value
+        {{0, 1.0f, 2}, {8, nan, 1}},       // another interpolation
+    };
+    for (const std::vector<SyncKey>& other : others) EXPECT_FALSE(sameKeyBits(keys, other));
+    EXPECT_FALSE(sameKeyBits({{0, 0.0f, 0}}, {{0, -0.0f, 0}})) << "-0 is not 0 bit for bit";
+}
+
 }  // namespace
