@@ -86,10 +86,10 @@ size="$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -
 
 # The scene tracks and the present pass's fade at every frame's row.
 eval_track() { "$track_tool" eval "${sync_base}_$1.track" "$2"; }
-while read -r t _; do
-  row="$(awk -v t="$t" -v r="$rows_per_second" 'BEGIN { printf "%.4f", t * r }')"
+awk -v r="$rows_per_second" '{ printf "%.4f\n", $1 * r }' "$work/frames" >"$work/rows"
+while read -r row; do
   echo "$row $(eval_track pingScene "$row") $(eval_track pongScene "$row") $(eval_track Composite-3ArBlend "$row") $(eval_track Quad-3ArFade "$row")"
-done <"$work/frames" >"$work/tracks"
+done <"$work/rows" >"$work/tracks"
 
 paste -d ' ' "$work/frames" "$work/tracks" | awk -v size="$size" -v capture="$capture" \
   -v rps="$rows_per_second" -v sectionsFile="$work/sections" -v scenesFile="$work/scenes" '
@@ -102,11 +102,11 @@ BEGIN {
   DROP_ROW = 512; DROP_BARS = 4   # the drop: the first four bars of the main section
   DROP_SPREAD = 80                # and its luma spread
   GLARE = 170; MURK = 25; STRETCH = 3.0
-  while ((getline line < sectionsFile) > 0) {
-    split(line, f, " "); ns++; sname[ns] = f[1]; sfrom[ns] = f[2]; sto[ns] = f[3]
+  while ((getline rec < sectionsFile) > 0) {
+    split(rec, f, " "); ns++; sname[ns] = f[1]; sfrom[ns] = f[2]; sto[ns] = f[3]
   }
-  while ((getline line < scenesFile) > 0) {
-    split(line, f, " "); scn[f[1]] = f[2]; sfile[f[1]] = f[3]
+  while ((getline rec < scenesFile) > 0) {
+    split(rec, f, " "); scn[f[1]] = f[2]; sfile[f[1]] = f[3]
   }
 }
 {
@@ -127,7 +127,7 @@ function add(key, i) {
 function header(what) {
   printf "%-34s %6s %6s %6s %6s %6s %6s %6s %6s\n", what, "frames", "luma", "sat", "spread", "minsat", "minspr", "sat<8", "spr<40"
 }
-function line(label, key) {
+function row_out(label, key) {
   printf "%-34s %6d %6.1f %6.1f %6.1f %6.1f %6.1f %6d %6d\n", label, cnt[key], sy[key] / cnt[key],
          ss[key] / cnt[key], ssp[key] / cnt[key], mins[key], minsp[key], pale[key], flat[key]
 }
@@ -140,12 +140,12 @@ END {
   header("section (rows)")
   for (k = 1; k <= ns; k++) {
     key = "S:" sname[k]
-    if (key in cnt) line(sprintf("%s (%d-%d)", sname[k], sfrom[k], sto[k]), key)
+    if (key in cnt) row_out(sprintf("%s (%d-%d)", sname[k], sfrom[k], sto[k]), key)
   }
-  if ("S:after" in cnt) line("after the music", "S:after")
+  if ("S:after" in cnt) row_out("after the music", "S:after")
   print ""
   header("scene (index name file)")
-  for (c = 0; c < 64; c++) if (c in seen) line(sprintf("%2d %s %s", c, scn[c], sfile[c]), "C:" c)
+  for (c = 0; c < 64; c++) if (c in seen) row_out(sprintf("%2d %s %s", c, scn[c], sfile[c]), "C:" c)
   print ""
 
   # The middle, flashes left out.
