@@ -47,19 +47,27 @@ void main() {
     ro.y = dunes(ro.xz) + 1.8;
     vec3 rd = cameraRay(ro, vec3(0.0, 4.0, 26.0), uv, 1.8);
     vec3 sun = normalize(vec3(-0.6, 0.25 + 0.6 * rSun, 0.6));
-    vec3 sky = skyGradient(rd, vec3(1.0, 0.75, 0.5), vec3(0.3, 0.5, 0.85)) + sunGlow(rd, sun, vec3(1.2, 0.9, 0.6), 0.01);
+    // The light follows the sun down: a blue afternoon sky turns to an orange horizon under
+    // violet, the sunlight reddens, and the haze takes the horizon's colour instead of a
+    // bright beige that washes the dunes out.
+    float dusk = smoothstep(0.45, -0.2, sun.y);
+    vec3 horizon = mix(vec3(1.0, 0.55, 0.25), vec3(1.0, 0.3, 0.1), dusk);
+    vec3 zenith = mix(vec3(0.1, 0.28, 0.75), vec3(0.1, 0.06, 0.32), dusk);
+    vec3 sunCol = mix(vec3(1.3, 0.8, 0.45), vec3(1.4, 0.45, 0.15), dusk);
+    vec3 sky = skyGradient(rd, horizon, zenith) + sunGlow(rd, sun, sunCol, 0.01);
     vec3 col = sky;
     float t = march(ro, rd, 55.0);
     if (t > 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         float id = mapId(p).y;
-        vec3 albedo = id < 1.5 ? vec3(0.85, 0.6, 0.38) : (id < 2.5 ? vec3(0.55, 0.5, 0.45) : vec3(0.03));
+        vec3 albedo = id < 1.5 ? vec3(0.8, 0.45, 0.22) : (id < 2.5 ? vec3(0.5, 0.47, 0.45) : vec3(0.03));
         albedo *= 0.85 + 0.15 * valueNoise(p.xz * 8.0);
         float sh = t < 15.0 ? softShadow(p + n * 0.05, sun, 0.1, 6.0, 8.0) : 1.0;
-        col = shadeBlinn(albedo, n, -rd, sun, vec3(2.4, 2.0, 1.6) * sh, id > 2.5 ? 80.0 : 8.0);
-        col += albedo * ambientHemi(n, vec3(0.3, 0.4, 0.6), vec3(0.3, 0.2, 0.1)) * 0.6;
-        col = applySunFog(col, t, rd, sun, vec3(0.95, 0.75, 0.55), vec3(1.2, 0.9, 0.6), 0.02);
+        col = shadeBlinn(albedo, n, -rd, sun, sunCol * 1.8 * sh, id > 2.5 ? 80.0 : 8.0);
+        col += albedo * ambientHemi(n, zenith, vec3(0.3, 0.15, 0.05)) * 0.6;
+        col = applySunFog(col, t, rd, sun, horizon * 0.8, sunCol, 0.02);
+
     }
     fragColor = vec4(col, 1.0);
 }

@@ -45,7 +45,9 @@ void main() {
     vec3 rd = cameraRay(ro, vec3(0.0), uv, 1.6);
     float glow;
     float t = marchGlow(ro, rd, 10.0, glow);
-    vec3 col = paletteNeon(0.6 + rHue) * glow * 0.006;
+    // Glass-black over a faint violet depth, so the space between the edges is not dead grey.
+    vec3 col = paletteNeon(0.6 + rHue) * glow * 0.006 + vec3(0.04, 0.01, 0.09) * (1.0 - 0.4 * length(uv));
+
     if (t > 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);

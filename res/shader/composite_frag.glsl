@@ -94,12 +94,18 @@ void main() {
     vec3 history = sanitizeState(texture(uColorFeedback, uv - flow * min(steps, 4.0) / texSize), STATE_LIMIT).rgb;
     vec3 col = max(cur, mix(cur, history, fade));
 
-    col += rFlash * vec3(1.0, 0.97, 0.9);
+    // The trails carry the picture without its flash, or one flash would linger for frames.
+    vec3 unflashed = clamp(col, 0.0, STATE_LIMIT);
+    // A flash is light on the picture: it multiplies what is there, keeping its colours and
+    // its darks, and only near full strength adds white. Added white alone lifts every black
+    // to grey and leaves a pale, flat frame for every small kick flash.
+    float flash = max(rFlash, 0.0);
+    col = col * (1.0 + 2.0 * flash) + flash * flash * flash * vec3(1.0, 0.97, 0.9);
     col = clamp(col, 0.0, STATE_LIMIT);
 
     oColor = vec4(col, 1.0);
     oPrevPing = vec4(ping, 1.0);
     oPrevPong = vec4(pong, 1.0);
     oFlow = vec4(flow, motion, 1.0);
-    oColorFeedback = vec4(col - rFlash * vec3(1.0, 0.97, 0.9), 1.0);
+    oColorFeedback = vec4(unflashed, 1.0);
 }

@@ -61,7 +61,8 @@ void main() {
 
     float glow;
     float tHit = marchGlow(ro, rd, 22.0, glow);
-    vec3 fogCol = vec3(0.01, 0.004, 0.02);
+    // A deep indigo depth haze, thin enough that cages far down the lattice still glow.
+    vec3 fogCol = vec3(0.02, 0.006, 0.05);
     vec3 col = fogCol;
     if (tHit > 0.0) {
         vec3 p = ro + rd * tHit;
@@ -78,13 +79,14 @@ void main() {
         } else {
             // Dark lacquer with glowing rims along the carved windows.
             float rim = smoothstep(0.015, 0.0, abs(sdIcosahedron(q, gCarve)));
-            col = vec3(0.03, 0.03, 0.05) * diff;
+            col = vec3(0.05, 0.02, 0.08) * diff;
             col += vec3(0.6) * pow(saturate(dot(reflect(rd, n), l)), 32.0);
-            col += neon(hue) * rim * 2.5;
+            col += neon(hue) * rim * 4.0;
         }
-        col = mix(fogCol, col, exp(-0.13 * tHit));
+        col = mix(fogCol, col, exp(-0.09 * tHit));
     }
-    col += neon(0.1 * t + 0.3 * uv.x) * glow * 0.006 * max(1.0 + rGlow, 0.0);
+    col += neon(0.1 * t + 0.3 * uv.x) * glow * 0.01 * max(1.0 + rGlow, 0.0);
+
 
     col *= 1.0 + 1.5 * rFlash;
     fragColor = vec4(col, 1.0);

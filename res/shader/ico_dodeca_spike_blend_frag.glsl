@@ -53,10 +53,12 @@ float spikeness(vec3 p) {
 }
 
 vec3 studio(vec3 rd) {
-    vec3 col = skyGradient(rd, vec3(0.05, 0.04, 0.06), vec3(0.005, 0.006, 0.012));
-    // Two soft boxes: warm key from the upper left, cool rim from behind right.
-    col += vec3(2.6, 1.9, 1.3) * pow(saturate(dot(rd, normalize(vec3(-0.6, 0.7, -0.4)))), 30.0);
-    col += vec3(0.6, 1.2, 2.4) * pow(saturate(dot(rd, normalize(vec3(0.8, 0.3, 0.6)))), 20.0);
+    // A coloured cyclorama: hot magenta at the horizon, deep violet overhead, so the metal
+    // has colour to reflect and the object stands against light instead of black.
+    vec3 col = skyGradient(rd, vec3(0.55, 0.04, 0.3), vec3(0.03, 0.01, 0.12));
+    // Two soft boxes: hot amber key from the upper left, electric blue rim from behind right.
+    col += vec3(3.0, 1.5, 0.5) * pow(saturate(dot(rd, normalize(vec3(-0.6, 0.7, -0.4)))), 30.0);
+    col += vec3(0.2, 1.0, 3.2) * pow(saturate(dot(rd, normalize(vec3(0.8, 0.3, 0.6)))), 20.0);
     return col;
 }
 
@@ -75,6 +77,9 @@ void main() {
 
     // Floor at y = -1.4 for the object's reflection and a soft contact glow.
     vec3 col = studio(rd) * 0.4;
+    // A halo behind the object that swells on every beat.
+    float kick = pulse(beat, 5.0);
+    col += vec3(1.0, 0.15, 0.5) * exp(-2.2 * length(uv)) * (0.25 + 0.6 * kick + rFlash);
     float tFloor = rd.y < 0.0 ? (-1.4 - ro.y) / rd.y : 1e9;
     float tHit = march(ro, rd, 7.0);
     if (tHit > 0.0) {
@@ -82,22 +87,25 @@ void main() {
         vec3 n = calcNormal(p);
         vec3 v = -rd;
         float sp = spikeness(p);
-        vec3 albedo = mix(vec3(1.0, 0.72, 0.35), vec3(0.9, 0.92, 1.0), sp);
+        vec3 albedo = mix(vec3(1.0, 0.6, 0.2), vec3(0.35, 0.85, 1.0), sp);  // copper body, ice-blue spikes
         float rough = mix(0.25, 0.12, sp);
         vec3 l = normalize(vec3(-0.6, 0.7, -0.4));
         col = shadePbr(albedo, rough, 1.0, n, v, l, vec3(4.0, 3.2, 2.6));
-        col += shadePbr(albedo, rough, 1.0, n, v, normalize(vec3(0.8, 0.3, 0.6)), vec3(1.0, 2.0, 4.0));
+        col += shadePbr(albedo, rough, 1.0, n, v, normalize(vec3(0.8, 0.3, 0.6)), vec3(0.5, 1.6, 5.0));
         vec3 r = reflect(rd, n);
         float fres = fresnelSchlick(dot(n, v), 0.6);
         col += albedo * studio(r) * fres * calcAO(p, n);
-        col += vec3(0.3, 0.5, 1.0) * rimLight(n, v, 5.0) * 0.25;
+        col += vec3(1.0, 0.2, 0.7) * rimLight(n, v, 4.0) * (0.4 + 0.8 * kick);
     } else if (tFloor < 20.0) {
         vec3 p = ro + rd * tFloor;
         float r = length(p.xz);
-        col = vec3(0.02, 0.018, 0.025) * exp(-r * 0.3);
-        col += vec3(0.9, 0.5, 0.25) * 0.25 * exp(-r * r * 0.8) * (1.0 + rFlash);
-        // Concentric grooves catching the key light.
-        col += vec3(0.05) * smoothstep(0.9, 1.0, sin(r * 18.0 - t)) * exp(-r * 0.4);
+        col = vec3(0.06, 0.01, 0.08) * exp(-r * 0.3);
+        col += vec3(0.9, 0.4, 0.15) * 0.35 * exp(-r * r * 0.8) * (1.0 + rFlash);
+        // Concentric grooves lit as neon, a ring running outwards on every beat.
+        float groove = smoothstep(0.9, 1.0, sin(r * 18.0 - t));
+        float ring = exp(-12.0 * abs(r - 1.0 - 3.0 * fract(beat)));
+        col += vec3(0.1, 0.6, 1.0) * groove * exp(-r * 0.4) * (0.25 + 1.5 * ring);
+
     }
 
     col *= 1.0 + 1.5 * rFlash;

@@ -38,7 +38,9 @@ void main() {
     vec2 uv = screenUv(gl_FragCoord.xy, uRes);
     vec3 ro = orbit(uTime * 0.2 + rCam, 3.6, 1.7);
     vec3 rd = cameraRay(ro, vec3(0.0, 0.5, 0.0), uv, 1.8);
-    vec3 sky = skyGradient(rd, vec3(0.55, 0.6, 0.7), vec3(0.15, 0.25, 0.5));
+    // A clear blue sky rather than a pale grey one: the fog takes this colour, and a grey
+    // there turned the whole floor into haze.
+    vec3 sky = skyGradient(rd, vec3(0.35, 0.5, 0.85), vec3(0.04, 0.1, 0.4));
     vec3 col = sky;
     float t = march(ro, rd, 25.0);
     if (t > 0.0) {
@@ -47,7 +49,8 @@ void main() {
         vec3 l = normalize(vec3(0.6, 0.8, 0.3));
         float id = mapId(p).y;
         vec3 albedo = id < 1.5 ? paletteRainbow(0.1 * uTime + 0.15 * p.y) * 0.8
-                               : vec3(0.25 + 0.5 * mod(floor(p.x) + floor(p.z), 2.0));
+                               : mix(vec3(0.04, 0.07, 0.2), vec3(0.75, 0.55, 0.4), mod(floor(p.x) + floor(p.z), 2.0));
+
         float sh = softShadow(p + n * 0.01, l, 0.02, 6.0, 12.0);
         float ao = calcAO(p, n);
         col = shadeBlinn(albedo, n, -rd, l, vec3(1.3, 1.2, 1.0) * sh, 48.0);

@@ -1,5 +1,5 @@
 #version 410 core
-// "Quad": shows the composite on the window: exposure, filmic tone map, display encoding,
+// "Quad": shows the composite on the window: exposure, vibrance, filmic tone map, display encoding,
 // vignette, grain and a touch of chromatic aberration.
 #include "lib/common.glsl"
 #include "lib/post.glsl"
@@ -12,6 +12,7 @@ uniform float rExposure;    // exposure in stops; 0 = neutral
 uniform float rAberration;  // added colour fringing; 0 = subtle default, -1 = none
 uniform float rGrain;       // added grain; 0 = light default, -1 = none
 uniform float rFade;        // fade to black; 0 = fully visible, 1 = black
+uniform float rColour;      // added colour (vibrance); 0 = the default grade, -1 = none
 
 out vec4 fragColor;
 
@@ -25,6 +26,7 @@ void main() {
     vec2 used = min(uRes / texSize, vec2(1.0));  // the part of the target holding the picture
     vec3 hdr = sampleAberrated(uQuad, uv, 0.5 * used, aberration, used - 0.5 / texSize);
     hdr = max(hdr, 0.0) * exp2(rExposure);
+    hdr = vibrance(hdr, 0.6 * max(1.0 + rColour, 0.0));
 
     vec3 col = tonemapAces(hdr);
     col *= mix(1.0, vignette(screen, 0.25), 0.8);

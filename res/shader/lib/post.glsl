@@ -37,3 +37,14 @@ vec3 sampleAberrated(sampler2D tex, vec2 uv, vec2 centre, float amount, vec2 uvM
     return vec3(texture(tex, clamp(uv + off, vec2(0.0), hi)).r, texture(tex, uv).g,
                 texture(tex, clamp(uv - off, vec2(0.0), hi)).b);
 }
+
+// Pushes a linear HDR colour away from its grey, the more the paler it is (vibrance), so a
+// hazy scene gains colour while a saturated one keeps its hues out of clipping. The filmic
+// curve and the display encoding after it both pull colours towards grey; this comes first.
+vec3 vibrance(vec3 c, float amount) {
+    float hi = max(c.r, max(c.g, c.b));
+    float lo = min(c.r, min(c.g, c.b));
+    float sat = (hi - lo) / max(hi, 1e-4);
+    float grey = luminance(c);
+    return max(mix(vec3(grey), c, 1.0 + amount * (1.0 - sat)), 0.0);
+}
