@@ -62,7 +62,10 @@ void main() {
     vec3 ro = vec3(6.0 * sin(uTime * 0.1), 1.6, -7.0);
     vec3 rd = cameraRay(ro, vec3(0.0, 1.8, 0.0), uv, 1.6);
     vec3 moon = normalize(vec3(0.5, 0.6, -0.4));
-    vec3 col = skyGradient(rd, vec3(0.08, 0.1, 0.2), vec3(0.0, 0.01, 0.04));
+    // Night, with the last glow of dusk along the horizon: light low and dark high, so the
+    // sky has depth instead of one flat blue.
+    vec3 col = skyGradient(rd, vec3(0.22, 0.07, 0.28), vec3(0.0, 0.005, 0.03));
+
     float t = march(ro, rd, 40.0);
     float tEnd = t > 0.0 ? t : 40.0;
     vec3 beamCol = vec3(0.4, 1.0, 0.6) * (1.0 + 2.0 * rBeam);

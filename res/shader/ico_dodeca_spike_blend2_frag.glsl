@@ -62,7 +62,8 @@ void main() {
     float glow;
     float tHit = marchGlow(ro, rd, 22.0, glow);
     // A deep indigo depth haze, thin enough that cages far down the lattice still glow.
-    vec3 fogCol = vec3(0.02, 0.006, 0.05);
+    vec3 fogCol = vec3(0.02, 0.006, 0.05) * (1.0 + 5.0 * exp(-2.5 * length(uv)));  // light down the corridor
+
     vec3 col = fogCol;
     if (tHit > 0.0) {
         vec3 p = ro + rd * tHit;

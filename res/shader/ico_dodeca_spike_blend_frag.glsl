@@ -55,7 +55,7 @@ float spikeness(vec3 p) {
 vec3 studio(vec3 rd) {
     // A coloured cyclorama: hot magenta at the horizon, deep violet overhead, so the metal
     // has colour to reflect and the object stands against light instead of black.
-    vec3 col = skyGradient(rd, vec3(0.55, 0.04, 0.3), vec3(0.03, 0.01, 0.12));
+    vec3 col = skyGradient(rd, vec3(0.45, 0.03, 0.26), vec3(0.02, 0.005, 0.1));
     // Two soft boxes: hot amber key from the upper left, electric blue rim from behind right.
     col += vec3(3.0, 1.5, 0.5) * pow(saturate(dot(rd, normalize(vec3(-0.6, 0.7, -0.4)))), 30.0);
     col += vec3(0.2, 1.0, 3.2) * pow(saturate(dot(rd, normalize(vec3(0.8, 0.3, 0.6)))), 20.0);
@@ -79,7 +79,7 @@ void main() {
     vec3 col = studio(rd) * 0.4;
     // A halo behind the object that swells on every beat.
     float kick = pulse(beat, 5.0);
-    col += vec3(1.0, 0.15, 0.5) * exp(-2.2 * length(uv)) * (0.25 + 0.6 * kick + rFlash);
+    col += vec3(1.0, 0.15, 0.5) * exp(-2.2 * length(uv)) * (0.3 + 0.9 * kick + rFlash);
     float tFloor = rd.y < 0.0 ? (-1.4 - ro.y) / rd.y : 1e9;
     float tHit = march(ro, rd, 7.0);
     if (tHit > 0.0) {
