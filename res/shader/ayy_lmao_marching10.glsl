@@ -51,10 +51,13 @@ void main() {
     // violet, the sunlight reddens, and the haze takes the horizon's colour instead of a
     // bright beige that washes the dunes out.
     float dusk = smoothstep(0.45, -0.2, sun.y);
-    vec3 horizon = mix(vec3(1.0, 0.55, 0.25), vec3(1.0, 0.3, 0.1), dusk);
+    vec3 horizon = mix(vec3(0.85, 0.42, 0.17), vec3(0.9, 0.25, 0.08), dusk);
     vec3 zenith = mix(vec3(0.1, 0.28, 0.75), vec3(0.1, 0.06, 0.32), dusk);
     vec3 sunCol = mix(vec3(1.3, 0.8, 0.45), vec3(1.4, 0.45, 0.15), dusk);
-    vec3 sky = skyGradient(rd, horizon, zenith) + sunGlow(rd, sun, sunCol, 0.01);
+    // A narrow horizon band: the sky turns to its own colour a few degrees up instead of
+    // mixing the two into lavender over the whole view.
+    vec3 sky = mix(horizon, zenith, sqrt(saturate(rd.y * 3.0))) + sunGlow(rd, sun, sunCol, 0.01);
+
     vec3 col = sky;
     float t = march(ro, rd, 55.0);
     if (t > 0.0) {
@@ -66,7 +69,7 @@ void main() {
         float sh = t < 15.0 ? softShadow(p + n * 0.05, sun, 0.1, 6.0, 8.0) : 1.0;
         col = shadeBlinn(albedo, n, -rd, sun, sunCol * 1.8 * sh, id > 2.5 ? 80.0 : 8.0);
         col += albedo * ambientHemi(n, zenith, vec3(0.3, 0.15, 0.05)) * 0.6;
-        col = applySunFog(col, t, rd, sun, horizon * 0.8, sunCol, 0.02);
+        col = applySunFog(col, t, rd, sun, horizon * 0.7, sunCol, 0.02);
 
     }
     fragColor = vec4(col, 1.0);
