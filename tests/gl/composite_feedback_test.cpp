@@ -1,6 +1,7 @@
 // The shipped composite's trails fade per second, not per frame: a white
 // picture that turns black leaves a trail that shrinks by the same factor over
-// the same time at 30 and at 60 frames per second, and none at 1.
+// the same time at 30 and at 60 frames per second, and none at 1; and a flash
+// lights the picture without greying it or lingering in the trails.
 #include "demo/demo.h"
 #include "demo/scene_table.h"
 #include "demo_fixture.h"
@@ -99,3 +100,21 @@ TEST_F(CompositeFeedback, OneFramePerSecondLeavesNoGhost) {
 }
 
 }  // namespace
+
+// A kick flash lights the picture instead of laying white over it: black stays
+// black under a small flash (added white turned every dark frame grey), a full
+// flash still whites out, and the flash leaves no trail in the frames after it.
+TEST_F(CompositeFeedback, AFlashLightsThePictureAndLeavesNoTrail) {
+    // The picture is black from row 29 on; flashes of 0.25 at rows 40-44 and 1 at rows 50-54.
+    writeTrack(productionPath("res/rocket/sync_Composite-3ArFlash.track"),
+               {{0, 0.0f, 0}, {40, 0.25f, 0}, {44, 0.0f, 0}, {50, 1.0f, 0}, {54, 0.0f, 0}});
+    const float rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+    const double smallFlash = 42.0 / rowsPerSecond;
+    const double fullFlash = 52.0 / rowsPerSecond;
+    const double after = 54.0 / rowsPerSecond;  // the first frame after the flash
+    const std::vector<float> at = trailAt(60, {smallFlash, fullFlash, after});
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_LT(at[0], 0.03f) << "a small flash greys the black picture";
+    EXPECT_GT(at[1], 0.9f) << "a full flash no longer whites out";
+    EXPECT_LT(at[2], 1.0f / 512.0f) << "the flash lingers in the trails";
+}
