@@ -65,14 +65,15 @@ void main() {
     vec3 ro = vec3(-7.0 + 2.0 * sin(uTime * 0.1) + 5.0 * rCam, 1.5, 5.5);
     vec3 rd = cameraRay(ro, vec3(ro.x + 3.0, 1.2, 0.0), uv, 1.7);
     vec3 sun = normalize(vec3(0.2, 0.12, 1.0));
-    vec3 sky = skyGradient(rd, vec3(1.0, 0.5, 0.3), vec3(0.25, 0.2, 0.45)) + sunGlow(rd, sun, vec3(1.5, 0.8, 0.4), 0.005);
+    // Sunset colours deep enough to survive the haze: orange low, violet high.
+    vec3 sky = skyGradient(rd, vec3(1.0, 0.42, 0.18), vec3(0.14, 0.08, 0.38)) + sunGlow(rd, sun, vec3(1.5, 0.8, 0.4), 0.005);
     vec3 col = sky;
     float t = traceScene(ro, rd, 35.0);
     if (t > 0.0) {
         vec3 p = ro + rd * t;
         vec3 n = calcNormal(p);
         float id = mapId(p).y;
-        vec3 albedo = id < 1.5 ? vec3(0.7, 0.55, 0.4) : vec3(0.35, 0.33, 0.3) * (0.7 + 0.3 * valueNoise(p * 6.0));
+        vec3 albedo = id < 1.5 ? vec3(0.75, 0.42, 0.25) : vec3(0.35, 0.33, 0.3) * (0.7 + 0.3 * valueNoise(p * 6.0));
         // Shadows only where they can fall: lit sides, behind and around the statues. The sand
         // can't shade itself in this sun, so shadow rays see the statues alone.
         float sh = 1.0;
@@ -84,7 +85,8 @@ void main() {
         col = shadeBlinn(albedo, n, -rd, sun, vec3(2.0, 1.2, 0.7) * sh, 8.0);
         col += albedo * ambientHemi(n, vec3(0.3, 0.25, 0.4), vec3(0.2, 0.12, 0.08));
         if (id > 2.5) col = vec3(0.02) + vec3(0.4, 1.0, 0.5) * (0.1 + 3.0 * rFlash);
-        col = applySunFog(col, t, rd, sun, vec3(0.7, 0.45, 0.4), vec3(1.5, 0.8, 0.4), 0.03);
+        col = applySunFog(col, t, rd, sun, vec3(0.6, 0.3, 0.25), vec3(1.5, 0.8, 0.4), 0.03);
+
     }
     fragColor = vec4(col, 1.0);
 }
