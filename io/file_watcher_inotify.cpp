@@ -1,10 +1,11 @@
-#include "studio/file_watcher.h"
+// Linux: the folder reports of io/file_watcher.h from inotify.
+#include "io/file_watcher.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -16,109 +17,50 @@ constexpr uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM 
 // The folder watched is no longer at its path, or no longer watched.
 constexpr uint32_t kWatchLost = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
 
-int openInotify() { return inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+// The inotify descriptor, carried in the opaque pointer as fd + 1 so that
+// descriptor 0 is not a null pointer.
+int descriptorOf(void* reports) { return static_cast<int>(reinterpret_cast<intptr_t>(reports)) - 1; }
 
-int addInotifyWatch(int handle, const char* path) { return inotify_add_watch(handle, path, kFolderEvents); }
-
-std::string folderOf(const std::string& filePath) {
-    const size_t slash = filePath.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return filePath.substr(0, slash);
-}
-
-}  // namespace
-
-WatchCalls kernelWatchCalls() { return {openInotify, addInotifyWatch}; }
-
-FileWatcher::FileWatcher(WatchCalls calls) : calls_(calls) {
-    handle_ = calls_.open();
-    if (handle_ < 0) {
-        std::printf("[studio] no file change reports (%s): files are looked at every %.2f s\n", std::strerror(errno),
-                    kPollSeconds);
+void* openInotify(std::string& why) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
     }
+    return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
 }
 
-FileWatcher::~FileWatcher() {
-    if (handle_ >= 0) close(handle_);
+int addInotifyWatch(void* reports, const char* folder, std::string& why) {
+    const int id = inotify_add_watch(descriptorOf(reports), folder, kFolderEvents);
+    if (id < 0) why = std::strerror(errno);
+    return id;
 }
 
-void FileWatcher::watchFolderOf(const std::string& filePath) { watchFolder(folderOf(filePath)); }
-
-void FileWatcher::watchFolder(const std::string& folder) {
-    for (const Folder& known : folders_) {
-        if (known.path == folder) return;
-    }
-    folders_.push_back({folder, -1});
-    ++unwatched_;
-    addWatch(folders_.back());
-    pending_ = true;
-}
-
-void FileWatcher::addWatch(Folder& folder) {
-    if (handle_ < 0 || folder.watchId >= 0) return;
-    folder.watchId = calls_.addFolder(handle_, folder.path.c_str());
-    if (folder.watchId >= 0) {
-        --unwatched_;
-    } else {
-        std::printf("[studio] can't watch %s (%s): files are looked at every %.2f s\n", folder.path.c_str(),
-                    std::strerror(errno), kPollSeconds);
-    }
-}
-
-void FileWatcher::retryUnwatched() {
-    if (handle_ < 0) return;
-    for (Folder& folder : folders_) {
-        if (folder.watchId >= 0) continue;
-        // Quietly: the message was printed when the watch was first lost.
-        folder.watchId = calls_.addFolder(handle_, folder.path.c_str());
-        if (folder.watchId >= 0) --unwatched_;
-    }
-}
-
-bool FileWatcher::drainReports() {
-    bool reported = false;
+WatchDrain drainInotify(void* reports, std::vector<int>& lost, std::string& why) {
+    const int fd = descriptorOf(reports);
+    WatchDrain result = WatchDrain::Quiet;
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-        const ssize_t got = read(handle_, buffer, sizeof buffer);
+        const ssize_t got = read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (got <= 0) {
-            // The handle broke: nothing more will come through it.
-            std::printf("[studio] file change reports failed (%s): files are looked at every %.2f s\n",
-                        got < 0 ? std::strerror(errno) : "closed", kPollSeconds);
-            close(handle_);
-            handle_ = -1;
-            return true;
+            why = got < 0 ? std::strerror(errno) : "closed";
+            return WatchDrain::Broken;
         }
-        reported = true;
+        result = WatchDrain::Reported;
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             at += static_cast<ssize_t>(sizeof event + event.len);
-            if ((event.mask & kWatchLost) == 0) continue;
-            for (Folder& folder : folders_) {
-                if (folder.watchId != event.wd) continue;
-                folder.watchId = -1;
-                ++unwatched_;
-                std::printf("[studio] %s is no longer watched: files are looked at every %.2f s until it is back\n",
-                            folder.path.c_str(), kPollSeconds);
-            }
+            if (event.mask & kWatchLost) lost.push_back(event.wd);
         }
     }
-    return reported;
+    return result;
 }
 
-bool FileWatcher::possiblyChanged(double nowSeconds) {
-    bool look = pending_;
-    pending_ = false;
-    if (handle_ >= 0 && drainReports()) look = true;
-    const double since = nowSeconds - lastLook_;
-    if (polling() && since >= kPollSeconds) {
-        retryUnwatched();
-        look = true;
-    }
-    if (since >= kSafetySeconds) look = true;
-    if (look) lastLook_ = nowSeconds;
-    return look;
-}
+void closeInotify(void* reports) { close(descriptorOf(reports)); }
+
+}  // namespace
+
+WatchCalls systemWatchCalls() { return {openInotify, addInotifyWatch, drainInotify, closeInotify}; }
