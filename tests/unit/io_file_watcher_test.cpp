@@ -49,7 +49,8 @@ bool reportedSoon(FileWatcher& watcher, double now) {
 // size and a time) are taken before the test goes on.
 void settle(FileWatcher& watcher, double now) {
 #ifdef _WIN32
-    for (int quiet = 0; quiet < 20;) {
+    // Bounded: a watcher that reports forever fails the next check instead.
+    for (int quiet = 0, tries = 0; quiet < 20 && tries < 500; ++tries) {
         quiet = watcher.possiblyChanged(now) ? 0 : quiet + 1;
         Sleep(10);
     }
