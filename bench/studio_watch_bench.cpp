@@ -2,7 +2,7 @@
 // an editor would, a new file renamed over the old), and what the check costs
 // on a frame where nothing changed. The timed fallback is measured alongside,
 // as the studio looked before the kernel's reports.
-#include "studio/file_watcher.h"
+#include "io/file_watcher.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,11 +51,15 @@ void save(const std::string& target, int round) {
     }
 }
 
-int failToOpen() {
-    errno = ENOSYS;
-    return -1;
+// The system's reports refused: the watcher polls.
+WatchCalls withoutReports() {
+    WatchCalls calls = systemWatchCalls();
+    calls.open = [](std::string& why) -> void* {
+        why = "refused by the benchmark";
+        return nullptr;
+    };
+    return calls;
 }
-int noFolder(int, const char*) { return -1; }
 
 // One round: another thread renames a new file over the old at a random
 // moment within a poll period; this one checks as fast as it can until the
@@ -71,7 +75,7 @@ void BM_SaveToDetection(benchmark::State& state) {
     const std::string target = folder.path() + "/scene.glsl";
     save(target, 0);
     fs::rename(target + ".saving", target);
-    FileWatcher watcher(kernel ? kernelWatchCalls() : WatchCalls{failToOpen, noFolder});
+    FileWatcher watcher(kernel ? systemWatchCalls() : withoutReports());
     watcher.watchFolderOf(target);
     watcher.possiblyChanged(steadySeconds());
 

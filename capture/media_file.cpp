@@ -1,6 +1,7 @@
 #include "capture/media_file.h"
 
 #include "capture/media_writer.h"
+#include "io/regular_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -117,8 +118,9 @@ bool OutputFile::finish(const AudioEdit* audio, std::string& error) {
         abandon();
         return false;
     }
-    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-        error = "cannot rename " + tempPath_ + " to " + finalPath_ + ": " + std::strerror(errno);
+    std::string why;
+    if (!renameOver(tempPath_, finalPath_, why)) {
+        error = "cannot rename " + tempPath_ + " to " + finalPath_ + ": " + why;
         abandon();
         return false;
     }
@@ -133,7 +135,7 @@ void OutputFile::abandon() {
         avformat_free_context(format_);
         format_ = nullptr;
     }
-    if (!tempPath_.empty()) std::remove(tempPath_.c_str());
+    if (!tempPath_.empty()) removeFile(tempPath_);
     tempPath_.clear();
     headerWritten_ = false;
 }
@@ -459,7 +461,7 @@ bool fixMp4AudioEdit(const std::string& path, const OutputFile::AudioEdit& edit,
         error = "audio edit without a sample rate";
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "r+b");
+    FILE* file = openFile(path.c_str(), "r+b");
     if (!file) {
         error = "cannot reopen " + path;
         return false;

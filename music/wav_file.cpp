@@ -1,6 +1,6 @@
 #include "music/wav_file.h"
 
-#include "sync/regular_file.h"
+#include "io/regular_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,7 +56,7 @@ bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleav
                   std::string& error) {
     const std::vector<uint8_t> bytes = encodeWav(interleaved, sampleRate, channels);
     const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    FILE* file = openFile(temporary.c_str(), "wb");
     if (!file) {
         error = "cannot open " + temporary + " for writing";
         return false;
@@ -64,12 +64,13 @@ bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleav
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        std::remove(temporary.c_str());
+        removeFile(temporary);
         error = "cannot write " + temporary;
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    std::string why;
+    if (!renameOver(temporary, path, why)) {
+        removeFile(temporary);
         error = "cannot rename " + temporary + " to " + path;
         return false;
     }

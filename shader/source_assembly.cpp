@@ -1,8 +1,6 @@
 #include "shader/source_assembly.h"
 
-#include "sync/regular_file.h"
-
-#include <sys/stat.h>
+#include "io/regular_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,20 +56,23 @@ bool readSourceFile(const std::string& path, std::string& text) {
 
 namespace {
 
-// What one stat of a path tells: the file's identity, for the include-cycle
+// What one look at a path tells: the file's identity, for the include-cycle
 // check, and its modification time, for the record.
 struct FileStatus {
-    bool known;  // stat succeeded
-    dev_t device;
-    ino_t inode;
-    mode_t mode;
-    int64_t modified;
+    bool known;  // the look succeeded
+    FileInfo info;
 };
 
 FileStatus statFile(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {false, 0, 0, 0, 0};
-    return {true, status.st_dev, status.st_ino, status.st_mode, static_cast<int64_t>(status.st_mtime)};
+    FileStatus status{false, FileInfo()};
+    status.known = fileInfo(path, status.info);
+    return status;
+}
+
+// Whole seconds since 1970, rounded down as a file system's seconds are.
+int64_t wholeSeconds(int64_t nanoseconds) {
+    const int64_t perSecond = 1000000000;
+    return nanoseconds >= 0 ? nanoseconds / perSecond : -((-nanoseconds + perSecond - 1) / perSecond);
 }
 
 int64_t modificationTime(const FileStatus& status, const std::string& path) {
@@ -79,7 +80,7 @@ int64_t modificationTime(const FileStatus& status, const std::string& path) {
         std::printf("[shader] stat failed for '%s'\n", path.c_str());
         return -1;
     }
-    return status.modified;
+    return wholeSeconds(status.info.modifiedNs);
 }
 
 void printSizeLimit(const std::string& path) {
@@ -160,7 +161,7 @@ private:
         case FileOpenStatus::NotRegular:
             std::printf("[shader] Unable to open file '%s'\n", path.c_str());
             // A directory has always failed with the line above alone.
-            if (!S_ISDIR(file.status.mode))
+            if (file.status.info.kind != FileKind::Directory)
                 std::printf("[shader] '%s' %s\n", path.c_str(), why.c_str());
             return false;
         case FileOpenStatus::CannotOpen:
@@ -192,9 +193,7 @@ private:
     bool isOpen(const OpenFile& file) const {
         for (const OpenFile& open : stack_) {
             if (open.path == file.path) return true;
-            if (open.status.known && file.status.known && open.status.device == file.status.device &&
-                open.status.inode == file.status.inode)
-                return true;
+            if (open.status.known && file.status.known && sameFile(open.status.info, file.status.info)) return true;
         }
         return false;
     }

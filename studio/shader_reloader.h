@@ -6,7 +6,7 @@
 #pragma once
 
 #include "shader/shader_program.h"
-#include "studio/file_stamp.h"
+#include "io/file_stamp.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "platform/debug_gui.h"
 #include "platform/offscreen_context.h"
 #include "platform/window.h"
-#include "studio/file_watcher.h"
+#include "io/file_watcher.h"
 #include "studio/overlay.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"

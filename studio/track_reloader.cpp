@@ -1,6 +1,6 @@
 #include "studio/track_reloader.h"
 
-#include "sync/regular_file.h"
+#include "io/regular_file.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"
 #include "sync/track_text.h"

@@ -8,7 +8,7 @@
 // so the editor never writes over what the author is typing elsewhere.
 #pragma once
 
-#include "studio/file_stamp.h"
+#include "io/file_stamp.h"
 #include "studio/track_document.h"
 #include "sync/sync_device.h"
 #include "sync/sync_track.h"

@@ -1,8 +1,6 @@
 #include "sync/track_file.h"
 
-#include "sync/regular_file.h"
-
-#include <sys/stat.h>
+#include "io/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,11 +98,10 @@ std::string sizeRefusal(uint64_t size) {
 }  // namespace
 
 std::string trackFileRefusal(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return std::string();
-    if (!S_ISREG(status.st_mode)) return notRegularReason(status.st_mode);
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
-    return size > kMaxTrackFileBytes ? sizeRefusal(size) : std::string();
+    FileInfo info;
+    if (!fileInfo(path, info)) return std::string();
+    if (info.kind != FileKind::Regular) return notRegularReason(info.kind);
+    return info.size > kMaxTrackFileBytes ? sizeRefusal(info.size) : std::string();
 }
 
 const char* describe(TrackFileStatus status) {

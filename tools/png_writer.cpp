@@ -1,5 +1,7 @@
 #include "tools/png_writer.h"
 
+#include "io/regular_file.h"
+
 #include <png.h>
 
 #include <fcntl.h>
@@ -214,12 +216,13 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
         ok = false;
         fail(failure, std::error_code(errno, std::generic_category()).message().c_str());
     }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::string why;
+    if (ok && !renameOver(temporary, path, why)) {
         ok = false;
-        fail(failure, std::error_code(errno, std::generic_category()).message().c_str());
+        fail(failure, why.c_str());
     }
     if (!ok) {
-        std::remove(temporary.c_str());
+        removeFile(temporary);
         error = cannot + failure.message;
     }
     return ok;
@@ -237,7 +240,7 @@ bool writeRgb8(const std::string& path, const RgbImage& image, std::string& erro
 
 bool readPng(const std::string& path, Picture& picture, std::string& error) {
     picture = Picture();
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openFile(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot open " + path + ": " + std::error_code(errno, std::generic_category()).message();
         return false;

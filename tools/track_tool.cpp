@@ -1,6 +1,6 @@
 // Reads, writes and evaluates track files, and compiles the readable text
 // form of tracks into them. The format itself lives in the sync library.
-#include "sync/regular_file.h"
+#include "io/regular_file.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"
 #include "sync/track_text.h"

@@ -4,7 +4,7 @@
 #include "gl_fixture.h"
 
 #include "shader/shader_program.h"
-#include "studio/file_stamp.h"
+#include "io/file_stamp.h"
 #include "studio/shader_reloader.h"
 
 #include <gmock/gmock.h>

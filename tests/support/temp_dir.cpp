@@ -1,10 +1,10 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -13,8 +13,19 @@ TempDir::TempDir() {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string pattern = (base / "quillmoth-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // A fresh random name on every system (no mkdtemp on Windows): making
+    // the folder fails when the name is taken, so it is ours alone.
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        char name[40];
+        std::snprintf(name, sizeof name, "quillmoth-test-%08x%04x", static_cast<unsigned>(entropy()),
+                      static_cast<unsigned>(entropy() & 0xFFFF));
+        const fs::path candidate = base / name;
+        if (fs::create_directory(candidate, ec) && !ec) {
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, ec);
+            path_ = candidate.string();
+        }
+    }
 }
 
 TempDir::~TempDir() {

@@ -2,7 +2,7 @@
 // checkout can produce: special files in a track's place and files far larger
 // than any track.
 #include "support/temp_dir.h"
-#include "sync/regular_file.h"
+#include "io/regular_file.h"
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
 

@@ -1,6 +1,6 @@
 // The studio's track reload against real files: the text form edited, a
 // compiled file replaced on its own, and broken text.
-#include "studio/file_stamp.h"
+#include "io/file_stamp.h"
 #include "studio/track_reloader.h"
 #include "support/temp_dir.h"
 #include "sync/sync_device.h"

@@ -1,6 +1,6 @@
-#include "studio/file_stamp.h"
+#include "io/file_stamp.h"
 
-#include <sys/stat.h>
+#include "io/regular_file.h"
 
 #include <chrono>
 
@@ -14,10 +14,10 @@ constexpr int64_t kChangedInBetween = -2;
 FileStamp stampFile(const std::string& path) {
     FileStamp stamp;
     stamp.path = path;
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return stamp;
-    stamp.modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * kNsPerSecond + status.st_mtim.tv_nsec;
-    stamp.size = static_cast<int64_t>(status.st_size);
+    FileInfo info;
+    if (!fileInfo(path, info)) return stamp;
+    stamp.modifiedNs = info.modifiedNs;
+    stamp.size = static_cast<int64_t>(info.size);
     return stamp;
 }
 

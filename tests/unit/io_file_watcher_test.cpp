@@ -1,16 +1,24 @@
-// The studio's file watcher against real folders: the kernel's reports
-// arrive before the writing call returns, so each ask right after a change
-// must say so, and an ask with nothing changed must not. Time is driven by
-// the test; nothing waits on the clock.
-#include "studio/file_watcher.h"
+// The file watcher against real folders. Linux's reports arrive before the
+// writing call returns, so each ask right after a change must say so, and an
+// ask with nothing changed must not; time is driven by the test and nothing
+// waits on the clock. Windows delivers its reports a moment after the call:
+// there an ask may be repeated for a while, and the reports of one change
+// settle before the next.
+#include "io/file_watcher.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,7 +31,36 @@ namespace {
 // One moment: neither a poll nor the safety look is ever due.
 constexpr double kNow = 1000.0;
 
-class StudioFileWatcher : public ::testing::Test {
+// Whether the watcher reports a change at `now`: at once where reports come
+// with the change, within a few seconds where they come after it.
+bool reportedSoon(FileWatcher& watcher, double now) {
+#ifdef _WIN32
+    for (int tries = 0; tries < 500; ++tries) {
+        if (watcher.possiblyChanged(now)) return true;
+        Sleep(10);
+    }
+    return false;
+#else
+    return watcher.possiblyChanged(now);
+#endif
+}
+
+// Where reports come late, the rest of one change's reports (a write is a
+// size and a time) are taken before the test goes on.
+void settle(FileWatcher& watcher, double now) {
+#ifdef _WIN32
+    // Bounded: a watcher that reports forever fails the next check instead.
+    for (int quiet = 0, tries = 0; quiet < 20 && tries < 500; ++tries) {
+        quiet = watcher.possiblyChanged(now) ? 0 : quiet + 1;
+        Sleep(10);
+    }
+#else
+    (void)watcher;
+    (void)now;
+#endif
+}
+
+class IoFileWatcher : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
@@ -44,12 +81,24 @@ protected:
         watcher.watchFolderOf(path("res/rocket/demo.tracks"));
         ASSERT_FALSE(watcher.polling());
         ASSERT_TRUE(watcher.possiblyChanged(kNow));
+        settle(watcher, kNow);
         ASSERT_FALSE(watcher.possiblyChanged(kNow));
     }
 
 private:
     TempDir dir_;
 };
+
+// Both times set to now, as `touch` does (Linux reports a change of the
+// modification time alone as a write, which the watcher leaves to the close).
+void touch(const std::string& file) {
+#ifdef _WIN32
+    fs::last_write_time(file, fs::file_time_type::clock::now());
+#else
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+    utimensat(AT_FDCWD, file.c_str(), times, 0);
+#endif
+}
 
 // An editor saving by writing a new file and renaming it over the old one.
 void renameOver(const std::string& target, const std::string& content) {
@@ -58,7 +107,7 @@ void renameOver(const std::string& target, const std::string& content) {
     std::rename(temp.c_str(), target.c_str());
 }
 
-TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAsk) {
+TEST_F(IoFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAsk) {
     // `before` happens first and its reports are taken, so that only
     // `change` can make the next ask say yes.
     struct Case {
@@ -73,10 +122,7 @@ TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAs
          [this] { writeFile(path("res/shader/scene.saving"), "c\n"); }},
         {"created", [this] { writeFile(path("res/shader/new.glsl"), "new\n"); }},
         {"removed", [this] { fs::remove(path("res/shader/new.glsl")); }},
-        {"touched", [this] {
-             const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-             utimensat(AT_FDCWD, path("res/shader/scene.glsl").c_str(), times, 0);
-         }},
+        {"touched", [this] { touch(path("res/shader/scene.glsl")); }},
         {"moved away", [this] {
              fs::rename(path("res/rocket/demo.tracks"), path("res/other/demo.tracks"));
          }},
@@ -90,14 +136,16 @@ TEST_F(StudioFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAs
     watchProduction(watcher);
     for (const Case& c : cases) {
         c.before();
+        settle(watcher, kNow);
         watcher.possiblyChanged(kNow);
         c.change();
-        EXPECT_TRUE(watcher.possiblyChanged(kNow)) << c.what;
+        EXPECT_TRUE(reportedSoon(watcher, kNow)) << c.what;
+        settle(watcher, kNow);
         EXPECT_FALSE(watcher.possiblyChanged(kNow)) << c.what << ": reported once";
     }
 }
 
-TEST_F(StudioFileWatcher, ChangesOutsideTheWatchedFoldersAreNotReported) {
+TEST_F(IoFileWatcher, ChangesOutsideTheWatchedFoldersAreNotReported) {
     FileWatcher watcher;
     watchProduction(watcher);
     writeFile(path("res/other/notes.txt"), "changed\n");
@@ -105,10 +153,12 @@ TEST_F(StudioFileWatcher, ChangesOutsideTheWatchedFoldersAreNotReported) {
     // A folder inside a watched one is not watched with it.
     writeFile(path("res/shader/deeper/unread.glsl"), "changed\n");
     writeFile(path("res/shader/deeper/more.glsl"), "new\n");
+    // Where reports come late, late enough to have come.
+    settle(watcher, kNow);
     EXPECT_FALSE(watcher.possiblyChanged(kNow));
 }
 
-TEST_F(StudioFileWatcher, AFolderWatchedLaterIsLookedAtOnceAndThenReported) {
+TEST_F(IoFileWatcher, AFolderWatchedLaterIsLookedAtOnceAndThenReported) {
     FileWatcher watcher;
     watchProduction(watcher);
     watcher.watchFolderOf(path("res/shader/scene.glsl"));  // known already: nothing new
@@ -119,10 +169,10 @@ TEST_F(StudioFileWatcher, AFolderWatchedLaterIsLookedAtOnceAndThenReported) {
     EXPECT_TRUE(watcher.possiblyChanged(kNow));
     EXPECT_FALSE(watcher.possiblyChanged(kNow));
     writeFile(path("res/shader/deeper/unread.glsl"), "changed\n");
-    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+    EXPECT_TRUE(reportedSoon(watcher, kNow));
 }
 
-TEST_F(StudioFileWatcher, WithReportsTheFilesAreStillLookedAtEveryFewSeconds) {
+TEST_F(IoFileWatcher, WithReportsTheFilesAreStillLookedAtEveryFewSeconds) {
     FileWatcher watcher;
     watchProduction(watcher);
     const double safety = FileWatcher::kSafetySeconds;
@@ -132,27 +182,32 @@ TEST_F(StudioFileWatcher, WithReportsTheFilesAreStillLookedAtEveryFewSeconds) {
     EXPECT_FALSE(watcher.possiblyChanged(kNow + safety + 1.0));
     // A reported change starts the wait afresh.
     writeFile(path("res/shader/scene.glsl"), "a\n");
-    EXPECT_TRUE(watcher.possiblyChanged(kNow + safety + 1.5));
+    EXPECT_TRUE(reportedSoon(watcher, kNow + safety + 1.5));
+    settle(watcher, kNow + safety + 1.5);
     EXPECT_FALSE(watcher.possiblyChanged(kNow + 2.0 * safety + 0.5));
     EXPECT_TRUE(watcher.possiblyChanged(kNow + 2.0 * safety + 1.5));
 }
 
-int failToOpen() {
-    errno = EMFILE;
-    return -1;
+void* failToOpen(std::string& why) {
+    why = std::strerror(EMFILE);
+    return nullptr;
 }
-int neverCalled(int, const char*) {
-    ADD_FAILURE() << "a folder was watched without a handle";
+int neverCalled(void*, const char*, std::string&) {
+    ADD_FAILURE() << "a folder was watched without reports";
     return -1;
 }
 
-TEST_F(StudioFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
+TEST_F(IoFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
     testing::internal::CaptureStdout();
-    FileWatcher watcher(WatchCalls{failToOpen, neverCalled});
+    WatchCalls calls = systemWatchCalls();
+    calls.open = failToOpen;
+    calls.addFolder = neverCalled;
+    FileWatcher watcher(calls);
     watcher.watchFolderOf(path("res/shader/scene.glsl"));
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(watcher.polling());
-    EXPECT_NE(said.find("[studio] no file change reports ("), std::string::npos) << said;
+    EXPECT_EQ(said, std::string("[studio] no file change reports (") + std::strerror(EMFILE) +
+                        "): files are looked at every 0.25 s\n");
 
     const double poll = FileWatcher::kPollSeconds;
     EXPECT_TRUE(watcher.possiblyChanged(0.0));
@@ -163,7 +218,7 @@ TEST_F(StudioFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
     EXPECT_TRUE(watcher.possiblyChanged(poll * 2.0));
 }
 
-TEST_F(StudioFileWatcher, AFolderThatCantBeWatchedIsPolledUntilItCanBe) {
+TEST_F(IoFileWatcher, AFolderThatCantBeWatchedIsPolledUntilItCanBe) {
     FileWatcher watcher;
     watchProduction(watcher);
     testing::internal::CaptureStdout();
@@ -183,15 +238,23 @@ TEST_F(StudioFileWatcher, AFolderThatCantBeWatchedIsPolledUntilItCanBe) {
     EXPECT_FALSE(watcher.polling());
     EXPECT_FALSE(watcher.possiblyChanged(kNow + poll * 3.0));
     writeFile(path("res/later/file.glsl"), "changed\n");
-    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll * 3.0));
+    EXPECT_TRUE(reportedSoon(watcher, kNow + poll * 3.0));
 }
 
-TEST_F(StudioFileWatcher, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain) {
+TEST_F(IoFileWatcher, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain) {
+#ifdef _WIN32
+    // Windows keeps a removed folder while a watch holds it; the watch ends
+    // when its folder is delete-pending. Wine keeps such a folder in place
+    // and says nothing of the pending removal, so this can't be shown there.
+    if (GetModuleHandleA("ntdll.dll") && GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "wine keeps a removed folder that a handle holds";
+#endif
     FileWatcher watcher;
     watchProduction(watcher);
     testing::internal::CaptureStdout();
     fs::remove_all(path("res/rocket"));
-    EXPECT_TRUE(watcher.possiblyChanged(kNow));
+    EXPECT_TRUE(reportedSoon(watcher, kNow));
+    settle(watcher, kNow);
     const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(watcher.polling());
     EXPECT_NE(said.find(path("res/rocket") + " is no longer watched"), std::string::npos) << said;
@@ -202,7 +265,7 @@ TEST_F(StudioFileWatcher, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain) {
     EXPECT_TRUE(watcher.possiblyChanged(kNow + poll));
     EXPECT_FALSE(watcher.polling());
     writeFile(path("res/rocket/demo.tracks"), "changed\n");
-    EXPECT_TRUE(watcher.possiblyChanged(kNow + poll));
+    EXPECT_TRUE(reportedSoon(watcher, kNow + poll));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the studio remembers of a watched file to notice a save: its
-// modification time to the nanosecond and its size. Two saves within one
-// second still differ.
+// modification time to the nanosecond (100 ns on Windows) and its size. Two
+// saves within one second still differ.
 #pragma once
 
 #include <cstdint>

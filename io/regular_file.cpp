@@ -1,0 +1,92 @@
+// What is the same on every system: the reasons, reading a whole file and
+// replacing one through a temporary file. The system calls are in
+// regular_file_posix.cpp and regular_file_windows.cpp.
+#include "io/regular_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* describeKind(FileKind kind) {
+    switch (kind) {
+    case FileKind::Regular:
+        return "a regular file";
+    case FileKind::Directory:
+        return "a directory";
+    case FileKind::Fifo:
+        return "a FIFO";
+    case FileKind::CharDevice:
+        return "a character device";
+    case FileKind::BlockDevice:
+        return "a block device";
+    case FileKind::Socket:
+        return "a socket";
+    case FileKind::Other:
+        break;
+    }
+    return "not a file";
+}
+
+}  // namespace
+
+std::string notRegularReason(FileKind kind) {
+    return kind == FileKind::Regular ? std::string() : std::string("is ") + describeKind(kind) + ", not a regular file";
+}
+
+std::string notRegularReason(const std::string& path) {
+    FileInfo info;
+    if (!fileInfo(path, info)) return std::string();
+    return notRegularReason(info.kind);
+}
+
+FileOpenStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& why) {
+    text.clear();
+    OpenedFile opened = openRegularFile(path, maxBytes);
+    if (opened.status != FileOpenStatus::Ok) {
+        why = opened.why;
+        return opened.status;
+    }
+    FileOpenStatus status = FileOpenStatus::Ok;
+    text.reserve(static_cast<size_t>(opened.size));
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, opened.file)) > 0) {
+        if (got > maxBytes - text.size()) {
+            // Grew while being read.
+            status = FileOpenStatus::TooLarge;
+            why = "is over the limit of " + std::to_string(maxBytes) + " bytes";
+            break;
+        }
+        text.append(buffer, got);
+    }
+    if (status == FileOpenStatus::Ok && std::ferror(opened.file)) {
+        status = FileOpenStatus::CannotOpen;
+        why = "read error";
+    }
+    std::fclose(opened.file);
+    if (status != FileOpenStatus::Ok) text.clear();
+    return status;
+}
+
+bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error) {
+    const std::string temp = path + ".tmp";
+    FILE* file = openFile(temp.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = (std::fclose(file) == 0) && ok;
+    if (ok) {
+        std::string why;
+        if (!renameOver(temp, path, why)) {
+            error = "cannot rename " + temp + ": " + why;
+            ok = false;
+        }
+    } else {
+        error = "cannot write " + temp;
+    }
+    if (!ok) removeFile(temp);
+    return ok;
+}
