@@ -156,7 +156,7 @@ EOF
 
 # CMake and pkg-config files name the staging directory; point them at the
 # final place before the rename.
-grep -rlF "$stage" "$stage" 2>/dev/null | while read -r f; do
+grep -rlIF "$stage" "$stage" 2>/dev/null | while read -r f; do
   sed -i "s|$stage|$prefix|g" "$f"
 done
 cat >"$stage/versions.txt" <<EOF
