@@ -1,10 +1,10 @@
 #include "support/temp_dir.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -13,8 +13,20 @@ TempDir::TempDir() {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string pattern = (base / "quillmoth-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // A name nobody holds, made by this call alone (create_directory is
+    // false when it exists): mkdtemp's rule, on every system.
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(
+                                      std::chrono::steady_clock::now().time_since_epoch().count())};
+    const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "quillmoth-test-";
+        for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
+        const fs::path candidate = base / name;
+        if (fs::create_directory(candidate, ec)) {
+            path_ = candidate.u8string();
+            return;
+        }
+    }
 }
 
 TempDir::~TempDir() {
