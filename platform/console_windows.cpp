@@ -10,8 +10,8 @@
 
 namespace {
 
-// stderr goes to this hidden file when nobody would see it otherwise, so a
-// start-up failure can still be shown.
+// The hidden file that stderr writes to when nobody would see it otherwise,
+// so that a start-up failure can still be shown.
 FILE* unseenErrors = nullptr;
 
 // A file or pipe set up by whoever started the program.
@@ -32,23 +32,26 @@ void attachConsoleOutput() {
         return;
     }
     if (errRedirected) return;
-    // A temporary file that goes when closed ("D"), behind stderr's
-    // descriptor; both share one file position.
+    // A temporary file that goes when closed ("D"), behind descriptor 2.
+    // With no console the C runtime gives stderr no descriptor at all (-2)
+    // and reopening it fails, so stderr is pointed at descriptor 2 itself.
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"qm", 0, name) == 0) return;
-    unseenErrors = _wfopen(name, L"w+bD");
-    if (unseenErrors && _dup2(_fileno(unseenErrors), 2) == 0) {
-        std::setvbuf(stderr, nullptr, _IONBF, 0);
-    } else if (unseenErrors) {
-        std::fclose(unseenErrors);
-        unseenErrors = nullptr;
+    FILE* file = _wfopen(name, L"w+bD");
+    if (!file) return;
+    if (_dup2(_fileno(file), 2) != 0) {
+        std::fclose(file);
+        return;
     }
+    if (_fileno(stderr) < 0) stderr->_file = 2;
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    unseenErrors = file;  // shares its position with descriptor 2
 }
 
 void showStartUpFailure(const char* program) {
     if (!unseenErrors) return;
-    std::fflush(stderr);
+    std::fflush(unseenErrors);
     std::string text;
     std::fseek(unseenErrors, 0, SEEK_SET);
     char buffer[4096];
