@@ -1,6 +1,7 @@
 #include "platform/offscreen_context.h"
 
 #include "gl/gl_loader.h"
+#include "platform/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@ bool wantsOffscreenVideoDriver(const char* display, const char* waylandDisplay, 
 }
 
 bool openOffscreenContext(OffscreenContext& out) {
-    if (wantsOffscreenVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+    if (systemRunsWithoutDisplay() && wantsOffscreenVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                   std::getenv("SDL_VIDEODRIVER"))) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }

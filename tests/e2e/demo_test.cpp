@@ -164,7 +164,7 @@ void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
         }
         usleep(300000);
         screenCentreColour(got);
-        kill(pid, SIGTERM);
+        askPlayerToQuit(pid);
     };
     const RunResult run = runQuillmoth(dir.path(), options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;

@@ -20,15 +20,63 @@ std::string outputPath(const std::string& workingDirectory) {
     return workingDirectory + "/../" + fs::path(workingDirectory).filename().string() + ".out";
 }
 
+// The Windows build whose programs run instead, under wine; empty: the
+// Linux programs of this build.
+std::string windowsBuild() {
+    const char* build = std::getenv("QUILLMOTH_E2E_WINDOWS_BUILD");
+    return build ? build : "";
+}
+
+// The command line that starts `program` (empty: the player) with its
+// arguments: the program itself, or wine with the Windows build's program.
+std::vector<std::string> commandLine(const RunOptions& options) {
+    std::vector<std::string> words;
+    const std::string windows = windowsBuild();
+    const std::string program = options.program.empty() ? QUILLMOTH_EXE : options.program;
+    if (windows.empty()) {
+        words.push_back(program);
+    } else {
+        words = {QUILLMOTH_SOURCE_DIR "/tools/wine-run.sh", "--prefix", windows + "/wineprefix"};
+        words.push_back(windows + "/" + fs::path(program).filename().string() + ".exe");
+    }
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    return words;
+}
+
+// Lines as the Linux programs end them: the Windows C runtime ends them with
+// CR LF.
+std::string withUnixLineEnds(std::string text) {
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[kept++] = text[i];
+    }
+    text.resize(kept);
+    return text;
+}
+
 }  // namespace
 
-std::string outputSoFar(const std::string& workingDirectory) { return readFile(outputPath(workingDirectory)); }
+bool runningWindowsPrograms() { return !windowsBuild().empty(); }
+
+void askPlayerToQuit(int pid) {
+    if (!runningWindowsPrograms()) {
+        kill(pid, SIGTERM);
+        return;
+    }
+    std::system("timeout 20 xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape >/dev/null 2>&1");
+}
+
+std::string outputSoFar(const std::string& workingDirectory) {
+    return withUnixLineEnds(readFile(outputPath(workingDirectory)));
+}
 
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options) {
     RunResult result;
     const std::string outPath = outputPath(workingDirectory);
     const std::string errPath = workingDirectory + "/../" + fs::path(workingDirectory).filename().string() + ".err";
 
+    const std::vector<std::string> words = commandLine(options);
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(workingDirectory.c_str()) != 0) _exit(120);
@@ -40,12 +88,10 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
         setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 1);
         for (const auto& [key, value] : options.environment) setenv(key.c_str(), value.c_str(), 1);
         for (const std::string& key : options.unsetEnvironment) unsetenv(key.c_str());
-        const char* program = options.program.empty() ? QUILLMOTH_EXE : options.program.c_str();
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program));
-        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        execv(program, argv.data());
+        execv(argv[0], argv.data());
         _exit(121);
     }
 
@@ -58,7 +104,7 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
             result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             break;
         }
-        if (!calledBack && readFile(outPath).find(options.waitFor) != std::string::npos) {
+        if (!calledBack && outputSoFar(workingDirectory).find(options.waitFor) != std::string::npos) {
             calledBack = true;
             options.whileRunning(pid);
             continue;
@@ -72,8 +118,8 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = withUnixLineEnds(readFile(outPath));
+    result.err = withUnixLineEnds(readFile(errPath));
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return result;

@@ -27,7 +27,18 @@ struct RunOptions {
     std::function<void(int pid)> whileRunning;
 };
 
+// With QUILLMOTH_E2E_WINDOWS_BUILD set to a Windows build folder
+// (tools/build-windows.sh), the program is that build's .exe of the same name,
+// run under wine (tools/wine-run.sh), and its output has Linux line ends.
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options);
+
+// The programs run are the Windows build's, under wine.
+bool runningWindowsPrograms();
+
+// Asks the running player to end as a desktop asks it to: a quit request
+// (SIGTERM) on Linux; on Windows, where that is no request, Escape in its
+// window.
+void askPlayerToQuit(int pid);
 
 // What the program that runQuillmoth started in `workingDirectory` has
 // written to its standard output so far; for whileRunning.

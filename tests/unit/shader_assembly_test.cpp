@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.ok());
         ASSERT_TRUE(cwd_.ok());
-        mkdir("res", 0755);
-        mkdir("res/shader", 0755);
-        mkdir("res/shader/lib", 0755);
+        std::filesystem::create_directories("res/shader/lib");
     }
     void TearDown() override { ASSERT_TRUE(cwd_.restore()); }
 

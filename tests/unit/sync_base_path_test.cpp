@@ -95,7 +95,10 @@ TEST(SyncBasePath, AVanishedWorkingDirectoryIsAReportedFailure) {
     fs::create_directories(dir.path() + "/gone");
     WorkingDirectory cwd(dir.path() + "/gone");
     ASSERT_TRUE(cwd.ok());
-    fs::remove(dir.path() + "/gone");
+    std::error_code ec;
+    fs::remove(dir.path() + "/gone", ec);
+    // Windows keeps a process's working directory from being removed.
+    if (ec) GTEST_SKIP() << "the working directory can't be removed here: " << ec.message();
 
     testing::internal::CaptureStderr();
     std::string out = "stale";

@@ -214,6 +214,9 @@ TEST_F(SyncDeviceFiles, ReadsEachFileOnceAndKeepsTrackAddresses) {
 TEST_F(SyncDeviceFiles, NamesAreCaseSensitive) {
     writeTrack("Glow", image(1, {{0, 1.0f, 0}}));
     writeTrack("glow", image(1, {{0, 2.0f, 0}}));
+    // Windows' file systems fold case: there the second file is the first.
+    if (readFile("res/rocket/sync_Glow.track") == readFile("res/rocket/sync_glow.track"))
+        GTEST_SKIP() << "the file system folds case: two names, one file";
     const SyncTrack* upper = device_->findOrLoadTrack("Glow");
     const SyncTrack* lower = device_->findOrLoadTrack("glow");
     ASSERT_NE(upper, lower);

@@ -1,0 +1,58 @@
+// The player's frame cost: its window, demo and frame loop on the fixture
+// production of the tests, timed over a fixed number of frames after a
+// warm-up. Built for Linux and for Windows; tools/windows-frame-bench.sh runs
+// both on one machine (the Windows one under wine) and gives the ratio.
+//   quillmoth_frame_bench [FRAMES=120] [WIDTHxHEIGHT=960x540]
+#include "demo/demo.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
+#include "support/fixture_res.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
+    int width = 960;
+    int height = 540;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "usage: quillmoth_frame_bench [FRAMES] [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    TempDir dir;
+    // Longer than any run of the bench: the music never ends it.
+    writeFixtureRes(dir.path(), 120.0);
+    WorkingDirectory inFixture(dir.path());
+    if (!dir.ok() || !inFixture.ok()) {
+        std::fprintf(stderr, "no fixture folder\n");
+        return 1;
+    }
+
+    Window window;
+    if (!window.create(width, height, "quillmoth frame bench", 0)) return 1;
+    DebugGui gui;
+    gui.init(window.sdlWindow(), window.glContext());
+    int status = 0;
+    {
+        Demo demo;
+        status = demo.setUp(window, gui);
+        if (status == 0) {
+            const int warmUp = 10;
+            auto start = std::chrono::steady_clock::now();
+            for (int frame = 0; frame < warmUp + frames; ++frame) {
+                if (frame == warmUp) start = std::chrono::steady_clock::now();
+                const bool sizeChanged = window.pollEvents();
+                demo.frame(window, sizeChanged);
+                window.swap();
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("frame_ms %.3f (%d frames, %dx%d window)\n", 1000.0 * seconds / frames, frames, width, height);
+            demo.shutDown();
+        }
+    }
+    gui.shutdown();
+    return status;
+}

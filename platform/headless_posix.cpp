@@ -1,0 +1,3 @@
+#include "platform/headless.h"
+
+bool systemRunsWithoutDisplay() { return true; }
