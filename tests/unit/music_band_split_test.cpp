@@ -101,8 +101,9 @@ TEST(BandSplit, ASineLandsInItsBandAtEveryRate) {
                 EXPECT_GT(levels[c.band], 2.0 * levels[b]) << c.hz << " Hz at " << rate << ": band " << b;
             }
             // Far inside its band a sine keeps its level there.
-            if (c.hz == 55.0 || c.hz == 700.0 || c.hz == 7000.0)
+            if (c.hz == 55.0 || c.hz == 700.0 || c.hz == 7000.0) {
                 EXPECT_NEAR(levels[c.band], 1.0, 0.05) << c.hz << " Hz at " << rate;
+            }
         }
     }
 }
