@@ -57,22 +57,44 @@ for _ in $(seq 1 600); do
 done
 grep -q '^\[studio\] first picture' "$work/log" || { echo "studio-screenshot: no picture after 60 s" >&2; exit 1; }
 
+# One key at a time, each to the focused window.
 key() {
-  xdotool search --sync --name '^quillmoth studio$' windowfocus --sync key --delay 100 "$@"
+  for k in "$@"; do
+    xdotool search --sync --name '^quillmoth studio$' windowfocus --sync key "$k"
+    sleep 0.3
+  done
 }
-# Frames take a while without a GPU: a few of them after every change.
-settle() { sleep 3; }
 shot() { xwd -root -silent | convert xwd:- "$@"; }
+sum() { shot -crop "$1" +repage rgb:- | md5sum; }
+# Frames take seconds without a GPU: after keys, waits for the region to
+# change from `before` and then to hold still for 6 s, longer than a frame
+# of a loaded machine (at most 4 minutes).
+settle() {
+  local region=$1 before=$2 now last= older=
+  for _ in $(seq 1 80); do
+    now=$(sum "$region")
+    if [ "$now" != "$before" ] && [ "$now" = "$last" ] && [ "$now" = "$older" ]; then return 0; fi
+    older=$last
+    last=$now
+    sleep 3
+  done
+  echo "studio-screenshot: the picture did not settle" >&2
+  exit 1
+}
+# The editor's panel: the lower 45 % of the window.
+panel=1280x324+0+396
 
 # Four bars (the editor opens at 4 pixels a row; each + zooms 1.5 times around
 # the playhead), the third lane selected.
+before=$(sum "$panel")
 key KP_Add KP_Add Down Down Down
-settle
-shot -resize 960x540 "$out/studio_editor.png"
+settle "$panel" "$before"
+shot -resize 960x540 -strip "$out/studio_editor.png"
 
 # One bar: 4 x 1.5^5 = 30 pixels a row, 34 rows across the lanes.
+before=$(sum "$panel")
 key KP_Add KP_Add KP_Add
-settle
-shot -crop "$strip_crop" +repage "$out/studio_strip.png"
+settle "$panel" "$before"
+shot -crop "$strip_crop" +repage -strip "$out/studio_strip.png"
 
 echo "studio-screenshot: wrote $out/studio_editor.png and $out/studio_strip.png"
