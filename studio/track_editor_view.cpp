@@ -312,7 +312,8 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     // coloured by its bands.
     if (strip) {
         const float mid = std::floor((rulerBottom_ + waveBottom) * 0.5f);
-        const float half = stripHeight_ * 0.5f - 2.0f;
+        // This frame's geometry: a drag handled above shows from the next.
+        const float half = (waveBottom - rulerBottom_) * 0.5f - 2.0f;
         draw->AddRectFilled(ImVec2(left, rulerBottom_), ImVec2(right, waveBottom), kStripBg);
         draw->AddLine(ImVec2(lanesLeft_, mid + 0.5f), ImVec2(right, mid + 0.5f), kStripAxis);
         const double secondsPerRow = 1.0 / std::max(frame.rowsPerSecond, 1e-6f);
