@@ -3,8 +3,6 @@
 // SDL, no files; one sample in, three out.
 #pragma once
 
-#include <cstddef>
-
 enum class BiquadKind { LowPass, HighPass, BandPass };
 
 // One second-order section, direct form I, in double precision so that low
