@@ -38,6 +38,8 @@ const ImU32 kPlayhead = IM_COL32(255, 70, 60, 255);
 const ImU32 kLoop = IM_COL32(90, 200, 120, 70);
 const ImU32 kStripBg = IM_COL32(12, 12, 16, 255);
 const ImU32 kStripAxis = IM_COL32(255, 255, 255, 22);
+const ImU32 kOnsetTick = IM_COL32(255, 255, 255, 150);
+constexpr float kOnsetTickHeight = 6.0f;
 const ImU32 kSplitter = IM_COL32(44, 44, 54, 255);
 const ImU32 kSplitterHot = IM_COL32(90, 90, 110, 255);
 // The peak of a column is drawn this much darker than its RMS core.
@@ -331,6 +333,15 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
             const float reach = peak.rms * half;
             draw->AddRectFilled(ImVec2(x, mid - reach), ImVec2(x + 1.0f, mid + reach + 1.0f),
                                 ImGui::ColorConvertFloat4ToU32(core));
+        }
+        // Where hits start: a tick at the strip's foot.
+        const double fromSeconds = leftRow * secondsPerRow;
+        const double toSeconds = rightRow * secondsPerRow;
+        const std::vector<double>& onsets = waveform_.onsets;
+        for (auto it = std::lower_bound(onsets.begin(), onsets.end(), fromSeconds);
+             it != onsets.end() && *it <= toSeconds; ++it) {
+            const float x = std::floor(xOf(*it / secondsPerRow));
+            draw->AddRectFilled(ImVec2(x, waveBottom - kOnsetTickHeight), ImVec2(x + 1.0f, waveBottom), kOnsetTick);
         }
         draw->AddText(ImVec2(left + 4.0f, rulerBottom_ + 4.0f), kDimText, "music");
         const bool hot = drag_ == Drag::Strip || (ImGui::IsItemHovered() && onSplitter(ImGui::GetIO().MousePos.y));

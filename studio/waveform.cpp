@@ -16,6 +16,12 @@ constexpr StripColour kBandColour[kBandCount] = {
 // the highs 17 dB): lifted this much, a clap or a hat over the bass line
 // still tints its columns.
 constexpr float kBandWeight[kBandCount] = {1.0f, 1.6f, 7.0f};
+// Onsets: the level before and after a block, over this long each; how far
+// the logarithm of the weighted level must rise; at most one per this long.
+constexpr double kOnsetSpanSeconds = 0.008;
+constexpr double kOnsetGain = 50.0;
+constexpr double kOnsetRise = 0.35;
+constexpr double kOnsetsApartSeconds = 0.06;
 // Brightness follows the level from this many dB under full scale up.
 constexpr float kQuietestDb = -42.0f;
 constexpr float kDimmest = 0.35f;
@@ -58,7 +64,44 @@ WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels,
         peaks.rms[block] = static_cast<float>(std::sqrt(squares / count));
         for (int b = 0; b < kBandCount; ++b) peaks.band[b][block] = static_cast<float>(std::sqrt(bandSquares[b] / count));
     }
+    peaks.onsets = findOnsets(peaks);
     return peaks;
+}
+
+std::vector<double> findOnsets(const WaveformPeaks& peaks) {
+    std::vector<double> onsets;
+    const size_t count = peaks.rms.size();
+    if (peaks.sampleRate <= 0 || count == 0) return onsets;
+    const double blocksPerSecond = static_cast<double>(peaks.sampleRate) / peaks.samplesPerBlock;
+    const size_t span = std::max<size_t>(1, static_cast<size_t>(std::ceil(kOnsetSpanSeconds * blocksPerSecond)));
+    const size_t apart = static_cast<size_t>(std::ceil(kOnsetsApartSeconds * blocksPerSecond));
+    // The level in a logarithm, so a hat's rise over silence counts as a kick's over the bass.
+    std::vector<double> level(count + 1, 0.0);  // running sums
+    for (size_t i = 0; i < count; ++i) {
+        double weighted = 0.0;
+        for (int k = 0; k < kBandCount; ++k) weighted += kBandWeight[k] * peaks.band[k][i];
+        level[i + 1] = level[i] + std::log1p(kOnsetGain * (std::isfinite(weighted) ? weighted : 0.0));
+    }
+    auto mean = [&](size_t from, size_t to) { return (level[to] - level[from]) / static_cast<double>(to - from); };
+    size_t last = 0;
+    bool any = false;
+    double best = 0.0;
+    size_t bestAt = 0;
+    for (size_t i = span; i + span <= count; ++i) {
+        const double rise = mean(i, i + span) - mean(i - span, i);
+        if (rise > kOnsetRise && rise > best && (!any || i >= last + apart)) {
+            best = rise;
+            bestAt = i;
+        }
+        // A rise ends when it falls under half its best: its best block is the onset.
+        if (best > 0.0 && (rise < best * 0.5 || i + span == count)) {
+            onsets.push_back(static_cast<double>(bestAt) / blocksPerSecond);
+            last = bestAt;
+            any = true;
+            best = 0.0;
+        }
+    }
+    return onsets;
 }
 
 ColumnPeak peakBetween(const WaveformPeaks& peaks, double fromSeconds, double toSeconds) {

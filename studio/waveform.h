@@ -18,6 +18,7 @@ struct WaveformPeaks {
     std::vector<float> high;
     std::vector<float> rms;   // per block, of the mixed channels
     std::vector<float> band[kBandCount];  // per block, each band's RMS
+    std::vector<double> onsets;  // seconds where a hit starts, in order
 
     double seconds() const {
         return sampleRate > 0 ? static_cast<double>(low.size()) * samplesPerBlock / sampleRate : 0.0;
@@ -29,6 +30,10 @@ struct WaveformPeaks {
 // rate give no blocks; fewer frames than a block give one short block.
 WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate,
                             int samplesPerBlock = 64, BandEdges edges = BandEdges());
+
+// Where hits start: the bands' level (weighted as for the colours, in a
+// logarithm) rising sharply over a few milliseconds, at most one per 60 ms.
+std::vector<double> findOnsets(const WaveformPeaks& peaks);
 
 // Levels and bands are read over at least this long a span around a column:
 // one cycle of a kick's fundamental, so a zoomed-in column shows the kick's

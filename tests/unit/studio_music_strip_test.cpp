@@ -252,6 +252,30 @@ TEST(MusicStrip, BadMusicGivesAStripOrNoneNeverACrash) {
     EXPECT_FLOAT_EQ(shortPeaks.rms[0], 0.5f);
 }
 
+TEST(MusicStrip, OnsetsMarkWhereHitsStartAndNothingInSilence) {
+    const int rate = 44100;
+    // A kick, a hat and a snare, each at its time, in silence.
+    struct Hit {
+        Drum drum;
+        double at;
+    } hits[] = {{kick, 0.2}, {hat, 0.7}, {snare, 1.1}, {kick, 1.6}};
+    std::vector<double> music(2 * rate, 0.0);
+    for (const Hit& hit : hits) {
+        const std::vector<double> sound = hit.drum(rate);
+        const size_t start = static_cast<size_t>(hit.at * rate);
+        for (size_t i = 0; i < sound.size() && start + i < music.size(); ++i) music[start + i] += sound[i];
+    }
+    const std::vector<int16_t> samples = interleaved(music, 2, rate, 0.0);
+    const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size() / 2, 2, rate);
+    ASSERT_EQ(peaks.onsets.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(peaks.onsets[i], hits[i].at, 0.006) << i;
+
+    const std::vector<int16_t> silence(rate * 2, 0);
+    EXPECT_TRUE(waveformPeaks(silence.data(), rate, 2, rate).onsets.empty());
+    EXPECT_TRUE(waveformPeaks(nullptr, 0, 2, rate).onsets.empty());
+    EXPECT_TRUE(findOnsets(WaveformPeaks()).empty());
+}
+
 TEST(MusicStrip, LouderColumnsAreBrighterAndNoColourLeavesItsRange) {
     ColumnPeak quiet;
     quiet.empty = false;
