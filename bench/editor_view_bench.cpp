@@ -2,6 +2,8 @@
 // (no GPU: the draw lists are built, not rendered) at 1280x720, with every
 // lane listed, for a synthetic production of 25,000 keys over 100 tracks and
 // for the shipped production. Playing, so the view follows the playhead.
+// And the music strip's making, once per load, for the shipped song.
+#include "music/wav_file.h"
 #include "studio/track_document.h"
 #include "studio/track_editor.h"
 #include "studio/track_editor_view.h"
@@ -91,9 +93,30 @@ void BM_Synthetic25kZoomedIn(benchmark::State& state) { drawFrames(state, synthe
 void BM_ShippedWholeSong(benchmark::State& state) { drawFrames(state, shippedText(), 2624.0, 0.0); }
 void BM_ShippedZoomedIn(benchmark::State& state) { drawFrames(state, shippedText(), 2624.0, 8.0); }
 
+// The strip of the shipped song (135 s, 44.1 kHz stereo): peaks, RMS and
+// three bands per block, as the studio makes it when the music loads.
+void BM_MusicStripOfTheShippedSong(benchmark::State& state) {
+    WavAudio audio;
+    std::string error;
+    if (!readWavFile(QUILLMOTH_SOURCE_DIR "/res/vexel_aineet.wav", audio, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const size_t frames = audio.samples.size() / audio.channels;
+    size_t blocks = 0;
+    for (auto _ : state) {
+        const WaveformPeaks peaks = waveformPeaks(audio.samples.data(), frames, audio.channels, audio.sampleRate);
+        blocks = peaks.low.size();
+        benchmark::DoNotOptimize(peaks.band[kHighBand].data());
+    }
+    state.counters["seconds"] = static_cast<double>(frames) / audio.sampleRate;
+    state.counters["blocks"] = static_cast<double>(blocks);
+}
+
 BENCHMARK(BM_Synthetic25kWholeSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Synthetic25kZoomedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShippedWholeSong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShippedZoomedIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MusicStripOfTheShippedSong)->Unit(benchmark::kMillisecond);
 
 }  // namespace

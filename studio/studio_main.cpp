@@ -96,12 +96,13 @@ int runCheck() {
     return failed == 0 ? 0 : 1;
 }
 
-// The music's waveform for the editor; none when the file can't be read.
+// The music's strip for the editor; when the file can't be read (the mixer
+// may play what this reader refuses), none, which hides the strip.
 WaveformPeaks loadWaveform(const char* path) {
     WavAudio audio;
     std::string error;
     if (!readWavFile(path, audio, error) || audio.channels <= 0) {
-        std::printf("[studio] no waveform: %s\n", error.c_str());
+        std::printf("[studio] no music strip: %s\n", error.c_str());
         return WaveformPeaks();
     }
     return waveformPeaks(audio.samples.data(), audio.samples.size() / audio.channels, audio.channels,

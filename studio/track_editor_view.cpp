@@ -16,7 +16,9 @@ constexpr float kNameWidth = 250.0f;
 // The value at the playhead, right of the name.
 constexpr float kValueWidth = 62.0f;
 constexpr float kRulerHeight = 20.0f;
-constexpr float kWaveHeight = 36.0f;
+// The band under the music strip that drags its height; hits reach a little past it.
+constexpr float kSplitterHeight = 5.0f;
+constexpr float kSplitterReach = 2.0f;
 constexpr float kLaneHeight = 22.0f;
 constexpr float kKeyRadius = 4.0f;
 constexpr float kDragStart = 3.0f;
@@ -34,7 +36,14 @@ const ImU32 kKey = IM_COL32(235, 235, 235, 255);
 const ImU32 kSelectedKey = IM_COL32(255, 190, 60, 255);
 const ImU32 kPlayhead = IM_COL32(255, 70, 60, 255);
 const ImU32 kLoop = IM_COL32(90, 200, 120, 70);
-const ImU32 kWave = IM_COL32(120, 140, 170, 200);
+const ImU32 kStripBg = IM_COL32(12, 12, 16, 255);
+const ImU32 kStripAxis = IM_COL32(255, 255, 255, 22);
+const ImU32 kOnsetTick = IM_COL32(255, 255, 255, 150);
+constexpr float kOnsetTickHeight = 6.0f;
+const ImU32 kSplitter = IM_COL32(44, 44, 54, 255);
+const ImU32 kSplitterHot = IM_COL32(90, 90, 110, 255);
+// The peak of a column is drawn this much darker than its RMS core.
+constexpr float kPeakShade = 0.5f;
 const ImU32 kText = IM_COL32(220, 220, 220, 255);
 const ImU32 kDimText = IM_COL32(150, 150, 150, 255);
 const ImU32 kBox = IM_COL32(255, 190, 60, 60);
@@ -70,6 +79,13 @@ float yOf(float value, const ValueRange& range, float top) {
 }
 
 }  // namespace
+
+float clampStripHeight(float wanted, float timelineHeight) {
+    const float room = timelineHeight - kRulerHeight - kSplitterHeight - 2.0f * kLaneHeight;
+    const float highest = std::max(kStripMinHeight, std::min(kStripMaxHeight, room));
+    if (!std::isfinite(wanted)) return std::clamp(kStripDefaultHeight, kStripMinHeight, highest);
+    return std::clamp(wanted, kStripMinHeight, highest);
+}
 
 int snapUnitRows(SnapUnit unit) {
     switch (unit) {
@@ -242,9 +258,13 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     lanesLeft_ = left + kNameWidth;
     rulerTop_ = origin.y;
     rulerBottom_ = rulerTop_ + kRulerHeight;
-    const float waveBottom = rulerBottom_ + (showWaveform ? kWaveHeight : 0.0f);
-    lanesTop_ = waveBottom;
     lanesBottom_ = origin.y + std::max(avail.y, kRulerHeight + kLaneHeight);
+    timelineHeight_ = lanesBottom_ - rulerTop_;
+    const bool strip = stripShown();
+    if (strip) stripHeight_ = clampStripHeight(stripHeight_, timelineHeight_);
+    const float waveBottom = rulerBottom_ + (strip ? stripHeight_ : 0.0f);
+    splitterTop_ = waveBottom;
+    lanesTop_ = waveBottom + (strip ? kSplitterHeight : 0.0f);
 
     // The time axis: the whole song at first, the playhead in view while playing.
     timeline_.width = right - lanesLeft_;
@@ -290,20 +310,43 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     std::snprintf(position, sizeof position, "row %.1f  %d.%d", frame.row, at.bar, at.beat);
     draw->AddText(ImVec2(left + 4.0f, rulerTop_ + 3.0f), kText, position);
 
-    // The music.
-    if (showWaveform) {
-        const float mid = (rulerBottom_ + waveBottom) * 0.5f;
-        const float half = kWaveHeight * 0.5f - 2.0f;
-        draw->AddRectFilled(ImVec2(left, rulerBottom_), ImVec2(right, waveBottom), IM_COL32(22, 22, 28, 255));
-        draw->AddText(ImVec2(left + 4.0f, rulerBottom_ + 4.0f), kDimText, "music");
+    // The music: per column its peaks, dark, and its RMS inside them, bright,
+    // coloured by its bands.
+    if (strip) {
+        const float mid = std::floor((rulerBottom_ + waveBottom) * 0.5f);
+        // This frame's geometry: a drag handled above shows from the next.
+        const float half = (waveBottom - rulerBottom_) * 0.5f - 2.0f;
+        draw->AddRectFilled(ImVec2(left, rulerBottom_), ImVec2(right, waveBottom), kStripBg);
+        draw->AddLine(ImVec2(lanesLeft_, mid + 0.5f), ImVec2(right, mid + 0.5f), kStripAxis);
         const double secondsPerRow = 1.0 / std::max(frame.rowsPerSecond, 1e-6f);
         for (float x = lanesLeft_; x < right; x += 1.0f) {
             const double rowA = timeline_.rowAt(x - lanesLeft_);
             const double rowB = timeline_.rowAt(x + 1.0f - lanesLeft_);
             const ColumnPeak peak = peakBetween(waveform_, rowA * secondsPerRow, rowB * secondsPerRow);
             if (peak.empty) continue;
-            draw->AddLine(ImVec2(x + 0.5f, mid - peak.high * half), ImVec2(x + 0.5f, mid - peak.low * half + 1.0f), kWave);
+            const StripColour c = columnColour(peak);
+            const ImVec4 core(c.r, c.g, c.b, 1.0f);
+            const ImVec4 edge(c.r * kPeakShade, c.g * kPeakShade, c.b * kPeakShade, 1.0f);
+            const float top = mid - std::max(peak.high, 0.0f) * half;
+            const float bottom = mid - std::min(peak.low, 0.0f) * half + 1.0f;
+            draw->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, bottom), ImGui::ColorConvertFloat4ToU32(edge));
+            const float reach = peak.rms * half;
+            draw->AddRectFilled(ImVec2(x, mid - reach), ImVec2(x + 1.0f, mid + reach + 1.0f),
+                                ImGui::ColorConvertFloat4ToU32(core));
         }
+        // Where hits start: a tick at the strip's foot.
+        const double fromSeconds = leftRow * secondsPerRow;
+        const double toSeconds = rightRow * secondsPerRow;
+        const std::vector<double>& onsets = waveform_.onsets;
+        for (auto it = std::lower_bound(onsets.begin(), onsets.end(), fromSeconds);
+             it != onsets.end() && *it <= toSeconds; ++it) {
+            const float x = std::floor(xOf(*it / secondsPerRow));
+            draw->AddRectFilled(ImVec2(x, waveBottom - kOnsetTickHeight), ImVec2(x + 1.0f, waveBottom), kOnsetTick);
+        }
+        draw->AddText(ImVec2(left + 4.0f, rulerBottom_ + 4.0f), kDimText, "music");
+        const bool hot = drag_ == Drag::Strip || (ImGui::IsItemHovered() && onSplitter(ImGui::GetIO().MousePos.y));
+        if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+        draw->AddRectFilled(ImVec2(left, splitterTop_), ImVec2(right, lanesTop_), hot ? kSplitterHot : kSplitter);
     }
 
     // Lanes in view only.
@@ -386,6 +429,10 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     draw->PopClipRect();
 }
 
+bool TrackEditorView::onSplitter(float y) const {
+    return y >= splitterTop_ - kSplitterReach && y < lanesTop_ + kSplitterReach;
+}
+
 void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requests) {
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 mouse = io.MousePos;
@@ -415,6 +462,9 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         dragValue_ = 0.0f;
         if (press.y < rulerBottom_ && press.x >= lanesLeft_) {
             drag_ = Drag::Ruler;
+        } else if (stripShown() && onSplitter(press.y)) {
+            drag_ = Drag::Strip;
+            pressStripHeight_ = stripHeight_;
         } else if (press.y >= lanesTop_) {
             const int lane = laneAt(press.y);
             pressLane_ = lane;
@@ -460,6 +510,9 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     if (drag_ == Drag::Ruler && io.MouseDown[0]) {
         requests.seek = true;
         requests.seekRow = std::clamp(rowAtX(mouse.x), 0.0, songRows_);
+    }
+    if (drag_ == Drag::Strip && io.MouseDown[0]) {
+        stripHeight_ = clampStripHeight(pressStripHeight_ + (mouse.y - pressY_), timelineHeight_);
     }
     if (drag_ == Drag::Pending && io.MouseDown[0] &&
         (std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart)) {

@@ -1,6 +1,7 @@
 // The track editor's panel, drawn through the GUI layer over the lower part
 // of the studio's window: a ruler in bars and beats with the loop and the
-// playhead, the music's waveform, one lane per track with its keys, its curve
+// playhead, the music's strip (coloured by band, its height dragged by a
+// splitter), one lane per track with its keys, its curve
 // (the tracks' own evaluation, per pixel column in view) and its value at the
 // playhead. Mouse gestures and the panel's own fields become TrackEditor
 // commands; the studio passes the keys it reads on as calls.
@@ -37,6 +38,14 @@ struct EditorRequests {
 enum class SnapUnit { Row, Beat, Bar };
 int snapUnitRows(SnapUnit unit);
 
+// The music strip's height: what the author dragged it to, kept between a
+// readable minimum and what leaves the ruler and two lanes in a timeline of
+// `timelineHeight` pixels (never over a fixed maximum).
+constexpr float kStripDefaultHeight = 72.0f;
+constexpr float kStripMinHeight = 24.0f;
+constexpr float kStripMaxHeight = 240.0f;
+float clampStripHeight(float wanted, float timelineHeight);
+
 class TrackEditorView {
 public:
     explicit TrackEditorView(TrackEditor& editor) : editor_(editor) {}
@@ -45,7 +54,12 @@ public:
     bool showWaveform = true;
     SnapUnit snap = SnapUnit::Row;
 
+    // The music strip; peaks without a rate (the music could not be read)
+    // hide it.
     void setWaveform(WaveformPeaks peaks) { waveform_ = std::move(peaks); }
+    bool stripShown() const { return showWaveform && waveform_.sampleRate > 0; }
+    float stripHeight() const { return stripHeight_; }
+    float splitterTop() const { return splitterTop_; }  // in the last frame
 
     // ImGui calls; between the GUI layer's beginFrame() and render().
     EditorRequests draw(const EditorFrame& frame);
@@ -84,6 +98,7 @@ private:
     void drawToolbar();
     void drawTimeline(const EditorFrame& frame, EditorRequests& requests);
     void handleMouse(const EditorFrame& frame, EditorRequests& requests);
+    bool onSplitter(float y) const;
 
     TrackEditor& editor_;
     WaveformPeaks waveform_;
@@ -100,7 +115,7 @@ private:
     ImVec2 pressSeenAt_;
 
     // A mouse gesture in the lanes.
-    enum class Drag { None, Pending, Keys, Box, Ruler };
+    enum class Drag { None, Pending, Keys, Box, Ruler, Strip };
     Drag drag_ = Drag::None;
     float pressX_ = 0.0f;
     float pressY_ = 0.0f;
@@ -116,6 +131,11 @@ private:
     float rulerTop_ = 0.0f;
     float rulerBottom_ = 0.0f;
     float lanesBottom_ = 0.0f;
+    float splitterTop_ = 0.0f;  // the music strip's splitter, under it
+
+    float stripHeight_ = kStripDefaultHeight;
+    float pressStripHeight_ = 0.0f;
+    float timelineHeight_ = 0.0f;
 
     std::string message_;
 };

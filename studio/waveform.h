@@ -1,7 +1,11 @@
-// The music's waveform for the editor's strip: the smallest and largest
-// sample of every short block, made once when the music loads, so a pixel
-// column at any zoom reads only the blocks under it.
+// The music's waveform for the editor's strip: per short block, the smallest
+// and largest sample, the RMS level and the RMS of three bands (lows, mids,
+// highs), made once when the music loads, so a pixel column at any zoom
+// reads only the blocks under it. A column's colour comes from its bands:
+// a kick shows red, a hat blue, a snare or clap in between.
 #pragma once
+
+#include "music/band_split.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,21 +16,52 @@ struct WaveformPeaks {
     int samplesPerBlock = 64;
     std::vector<float> low;   // per block, in [-1, 1]
     std::vector<float> high;
+    std::vector<float> rms;   // per block, of the mixed channels
+    std::vector<float> band[kBandCount];  // per block, each band's RMS
+    std::vector<double> onsets;  // seconds where a hit starts, in order
 
     double seconds() const {
         return sampleRate > 0 ? static_cast<double>(low.size()) * samplesPerBlock / sampleRate : 0.0;
     }
 };
 
-// Peaks of interleaved 16-bit samples, all channels mixed into one.
+// Peaks, levels and bands of interleaved 16-bit samples, all channels mixed
+// into one. Any rate gives bands (their edges follow it); no channels or no
+// rate give no blocks; fewer frames than a block give one short block.
 WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate,
-                            int samplesPerBlock = 64);
+                            int samplesPerBlock = 64, BandEdges edges = BandEdges());
+
+// Where hits start: the bands' level (weighted as for the colours, in a
+// logarithm) rising sharply over a few milliseconds, at most one per 60 ms.
+std::vector<double> findOnsets(const WaveformPeaks& peaks);
+
+// Levels and bands are read over at least this long a span around a column:
+// one cycle of a kick's fundamental, so a zoomed-in column shows the kick's
+// level rather than where its wave happens to cross zero.
+constexpr double kLevelSpanSeconds = 0.012;
 
 struct ColumnPeak {
-    float low = 0.0f;
+    float low = 0.0f;   // the lowest and highest sample
     float high = 0.0f;
+    float rms = 0.0f;   // never past the larger of |low| and |high|
+    float band[kBandCount] = {0.0f, 0.0f, 0.0f};  // RMS per band
     bool empty = true;  // past the music's ends
 };
 
-// The lowest and highest sample between two times in seconds.
+// The lowest and highest sample between two times in seconds, with the RMS
+// level and band levels around them (over kLevelSpanSeconds at least).
 ColumnPeak peakBetween(const WaveformPeaks& peaks, double fromSeconds, double toSeconds);
+
+// The band that carries most of a column's sound, by its RMS.
+Band dominantBand(const ColumnPeak& column);
+
+struct StripColour {
+    float r = 0.0f;  // each in [0, 1]
+    float g = 0.0f;
+    float b = 0.0f;
+};
+
+// Red-orange for lows, green for mids, blue for highs, mixed by each band's
+// share of the column's sound (mids and highs lifted against music's falling
+// spectrum); brighter the louder the column is.
+StripColour columnColour(const ColumnPeak& column);

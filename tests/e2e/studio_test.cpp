@@ -442,6 +442,18 @@ bool findColour(const Colour& want, int& x, int& y) {
     return true;
 }
 
+// How many pixels of the screen show one colour.
+size_t countColour(const Colour& want) {
+    const Screen screen = screenshot();
+    size_t n = 0;
+    for (int j = 0; j < screen.height && !screen.rgb.empty(); ++j)
+        for (int i = 0; i < screen.width; ++i) n += screen.at(i, j) == want;
+    return n;
+}
+
+// The editor's music strip where it shows no sound: its background.
+const Colour kStripBackground = rgb(12, 12, 16);
+
 bool typeText(const std::string& text) {
     const std::string command = std::string("timeout 20 xdotool search --sync --name ") + kWindow +
                                 " windowfocus --sync type --delay 50 '" + text + "' >/dev/null 2>&1";
@@ -513,6 +525,7 @@ TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
     writeTracks("track pingScene\n0 1 step\n");
     Colour start, withKey, afterDrag;
     std::string textAfterDrag;
+    size_t stripPixels = 0;
     const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
         start = waitForCentre(scene(1));
         ASSERT_TRUE(pressKey("Down"));
@@ -522,6 +535,7 @@ TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
         ASSERT_TRUE(typeText("3"));
         ASSERT_TRUE(pressKey("Return"));
         withKey = waitForCentre(scene(3));
+        stripPixels = countColour(kStripBackground);
         int x = 0, y = 0;
         ASSERT_TRUE(waitUntil([&] { return findColour(kSelectedKeyColour, x, y); }, 20.0));
         // Later by 120 pixels: the key leaves the playhead, which shows the key before again.
@@ -543,6 +557,59 @@ TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
     ASSERT_EQ(tracks[0].keys.size(), 2u) << textAfterDrag;
     EXPECT_GT(tracks[0].keys[1].row, 41) << textAfterDrag;
     EXPECT_EQ(tracks[0].keys[1].value, 3.0f) << "a level drag keeps the value: " << textAfterDrag;
+    EXPECT_GT(stripPixels, 20000u) << "the silent music's strip, across the lanes";
+    EXPECT_EQ(result.out.find("no music strip"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// 24-bit PCM: the mixer plays it, the strip's reader (16-bit only) refuses it.
+std::string wav24(double seconds) {
+    const uint32_t rate = 44100, channels = 2, bytesPerFrame = 6;
+    const uint32_t dataSize = static_cast<uint32_t>(seconds * rate) * bytesPerFrame;
+    std::string bytes;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto put16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    bytes += "RIFF";
+    put32(36 + dataSize);
+    bytes += "WAVEfmt ";
+    put32(16);
+    put16(1);  // PCM
+    put16(channels);
+    put32(rate);
+    put32(rate * bytesPerFrame);
+    put16(bytesPerFrame);
+    put16(24);
+    bytes += "data";
+    put32(dataSize);
+    bytes.append(dataSize, '\0');
+    return bytes;
+}
+
+TEST_F(StudioRun, MusicTheStripCannotReadHidesItWithOneLineAndTheEditorKeepsWorking) {
+    writeTracks("track pingScene\n0 1 step\n");
+    writeFile(path("res/vexel_aineet.wav"), wav24(20.0));
+    Colour start, withKey;
+    size_t stripPixels = 1;
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+        start = waitForCentre(scene(1));
+        ASSERT_TRUE(pressKey("Down"));
+        ASSERT_TRUE(pressKey("Return"));
+        ASSERT_TRUE(waitForOutput("[studio] edit (key): new picture after "));
+        ASSERT_TRUE(pressKey("equal"));
+        pause(0.5);
+        ASSERT_TRUE(typeText("3"));
+        ASSERT_TRUE(pressKey("Return"));
+        withKey = waitForCentre(scene(3));
+        int x = 0, y = 0;
+        ASSERT_TRUE(waitUntil([&] { return findColour(kSelectedKeyColour, x, y); }, 20.0)) << "the key is drawn";
+        stripPixels = countColour(kStripBackground);
+    });
+    EXPECT_EQ(start, scene(1));
+    EXPECT_EQ(withKey, scene(3));
+    EXPECT_EQ(stripPixels, 0u) << "no strip";
+    EXPECT_EQ(count(result.out, "[studio] no music strip: "), 1u) << result.out;
+    EXPECT_NE(result.out.find("[studio] no music strip: only 16-bit PCM"), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(path("res/rocket/demo.tracks")), "track pingScene\n0 1 step\n40 3 step\n");
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
