@@ -406,6 +406,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         }
     }
 
+    bool rulerPressed = false;
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         // Where the button went down, not where the mouse is by the frame.
         const ImVec2 press = pressSeen_ ? pressSeenAt_ : io.MousePos;
@@ -415,6 +416,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         dragValue_ = 0.0f;
         if (press.y < rulerBottom_ && press.x >= lanesLeft_) {
             drag_ = Drag::Ruler;
+            rulerPressed = true;
         } else if (press.y >= lanesTop_) {
             const int lane = laneAt(press.y);
             pressLane_ = lane;
@@ -458,8 +460,15 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     pressSeen_ = false;
 
     if (drag_ == Drag::Ruler && io.MouseDown[0]) {
-        requests.seek = true;
-        requests.seekRow = std::clamp(rowAtX(mouse.x), 0.0, songRows_);
+        // Snapped as the setting says, exact with Shift; a drag seeks each
+        // time the row it points at changes.
+        const float x = rulerPressed ? pressX_ : mouse.x;
+        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap), io.KeyShift, songRows_);
+        if (rulerPressed || row != rulerRow_) {
+            requests.seek = true;
+            requests.seekRow = row;
+            rulerRow_ = row;
+        }
     }
     if (drag_ == Drag::Pending && io.MouseDown[0] &&
         (std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart)) {

@@ -29,7 +29,7 @@ struct EditorFrame {
 
 // What the panel asks of the studio after a frame.
 struct EditorRequests {
-    bool seek = false;         // the ruler was clicked or dragged
+    bool seek = false;         // the ruler was clicked, or dragged to another row
     double seekRow = 0.0;
     const char* edited = nullptr;  // the gesture that changed the document, if one did
 };
@@ -108,6 +108,7 @@ private:
     double pressRow_ = 0.0;
     double valuePerPixel_ = 0.0;
     int32_t dragRows_ = 0;
+    double rulerRow_ = 0.0;  // where the ruler gesture last seeked
     float dragValue_ = 0.0f;
 
     // Geometry of the last frame, for hit tests.
