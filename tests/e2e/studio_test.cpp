@@ -403,7 +403,8 @@ TEST_F(StudioRun, NoFrameOfALoopShowsARowOutsideIt) {
          at = result.out.find("[studio] loop back to row 32.00\n", at + 1)) {
         const size_t next = result.out.find("[studio] frame at row ", at);
         ASSERT_NE(next, std::string::npos);
-        EXPECT_EQ(result.out.compare(next, 26, "[studio] frame at row 32\n"), 0) << result.out.substr(at, 200);
+        const std::string start = "[studio] frame at row 32\n";
+        EXPECT_EQ(result.out.compare(next, start.size(), start), 0) << result.out.substr(at, 200);
     }
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
