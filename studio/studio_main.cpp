@@ -414,7 +414,7 @@ private:
         input.framebuffer = 0;
         input.presentCurrent = true;
         demo_.render(input);
-        if (logFrames_) logFrame(row);
+        if (logFrames_) logFrame(input.row);
         // An edit made after this frame was drawn shows in the next.
         for (PendingEdit& edit : edits_) edit.drawn = true;
         seeked_ = false;
