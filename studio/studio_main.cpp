@@ -213,9 +213,12 @@ private:
     void handleEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            // Shift as it stood at each event, in order: a Shift-click can
+            // press and let go within one slow frame.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) shiftHeld_ = event.key.keysym.mod & KMOD_SHIFT;
             if (fieldKey(event)) continue;
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
-                view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+                view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y), shiftHeld_);
             if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
             if (event.type != SDL_KEYDOWN) continue;
             const SDL_Keycode key = event.key.keysym.sym;
@@ -521,6 +524,7 @@ private:
     bool seekPending_ = false;
     bool shownFirst_ = false;
     bool logFrames_ = false;
+    bool shiftHeld_ = false;
     SteadyClock::time_point seekStart_;
     std::string openingText_;  // the text event of the key that just opened a field
     // Edits not yet on screen, oldest first; drawn once a frame has rendered them.

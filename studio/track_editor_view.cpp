@@ -410,6 +410,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         // Where the button went down, not where the mouse is by the frame.
         const ImVec2 press = pressSeen_ ? pressSeenAt_ : io.MousePos;
+        pressShift_ = pressSeen_ ? pressSeenShift_ : io.KeyShift;
         pressX_ = press.x;
         pressY_ = press.y;
         dragRows_ = 0;
@@ -463,7 +464,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         // Snapped as the setting says, exact with Shift; a drag seeks each
         // time the row it points at changes.
         const float x = rulerPressed ? pressX_ : mouse.x;
-        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap), io.KeyShift, songRows_);
+        const bool exact = rulerPressed ? pressShift_ : io.KeyShift;
+        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap), exact, songRows_);
         if (rulerPressed || row != rulerRow_) {
             requests.seek = true;
             requests.seekRow = row;

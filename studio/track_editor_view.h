@@ -70,11 +70,13 @@ public:
     void focusFilter();
     void leaveFilter();
     void zoom(double factor, double aroundRow);
-    // Where the left button went down, from the window's event: a slow frame
-    // must not move a click to where the mouse went after it.
-    void pressedAt(float x, float y) {
+    // Where the left button went down, and whether Shift was held then, from
+    // the window's events: a slow frame must not move a click to where the
+    // mouse went after it, nor lose a Shift let go within the same frame.
+    void pressedAt(float x, float y, bool shift) {
         pressSeen_ = true;
         pressSeenAt_ = ImVec2(x, y);
+        pressSeenShift_ = shift;
     }
 
     const Timeline& timeline() const { return timeline_; }
@@ -98,6 +100,8 @@ private:
 
     bool pressSeen_ = false;
     ImVec2 pressSeenAt_;
+    bool pressSeenShift_ = false;
+    bool pressShift_ = false;  // Shift at the press being handled
 
     // A mouse gesture in the lanes.
     enum class Drag { None, Pending, Keys, Box, Ruler };
