@@ -190,16 +190,15 @@ bool keyColumnsOf(const std::string& line, KeyColumns& columns, bool& padded) {
     padded = false;
     while (i < end) {
         const size_t blanks = i;
+        bool tab = false;
         while (i < end && (line[i] == ' ' || line[i] == '\t')) {
+            tab = tab || line[i] == '\t';
             ++i;
         }
         if (i == end) {
             break;
         }
-        if (fields == 3) {
-            return false;
-        }
-        if (line.find('\t', blanks) < i) {
+        if (fields == 3 || tab) {
             return false;
         }
         padded = padded || i - blanks > (fields == 0 ? 0 : 1);
