@@ -26,6 +26,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <optional>
 #include <cstdio>
@@ -109,11 +110,14 @@ WaveformPeaks loadWaveform(const char* path) {
                          audio.sampleRate);
 }
 
-bool transportKeyOf(SDL_Keycode key, TransportKey& out) {
+// Shift makes Left/Right a beat instead of a bar; `,` and `.` step a row.
+bool transportKeyOf(SDL_Keycode key, bool shift, TransportKey& out) {
     switch (key) {
     case SDLK_SPACE: out = TransportKey::PlayPause; return true;
-    case SDLK_LEFT: out = TransportKey::BarBack; return true;
-    case SDLK_RIGHT: out = TransportKey::BarForward; return true;
+    case SDLK_COMMA: out = TransportKey::RowBack; return true;
+    case SDLK_PERIOD: out = TransportKey::RowForward; return true;
+    case SDLK_LEFT: out = shift ? TransportKey::BeatBack : TransportKey::BarBack; return true;
+    case SDLK_RIGHT: out = shift ? TransportKey::BeatForward : TransportKey::BarForward; return true;
     case SDLK_PAGEUP: out = TransportKey::JumpBack; return true;
     case SDLK_PAGEDOWN: out = TransportKey::JumpForward; return true;
     case SDLK_HOME: out = TransportKey::Start; return true;
@@ -132,6 +136,7 @@ public:
         transport_.loopEnd = options.loopEnd;
         overlay_.visible = options.overlay;
         view_.visible = options.editor;
+        logFrames_ = options.logFrames;
         startRow_ = options.hasStartRow ? options.startRow : options.looping ? options.loopStart : 0.0;
     }
 
@@ -210,9 +215,12 @@ private:
     void handleEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            // Shift as it stood at each event, in order: a Shift-click can
+            // press and let go within one slow frame.
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) shiftHeld_ = event.key.keysym.mod & KMOD_SHIFT;
             if (fieldKey(event)) continue;
             if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
-                view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+                view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y), shiftHeld_);
             if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
             if (event.type != SDL_KEYDOWN) continue;
             const SDL_Keycode key = event.key.keysym.sym;
@@ -223,7 +231,7 @@ private:
             if (editorKey(event.key.keysym)) continue;
             if (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) continue;
             TransportKey transportKey;
-            if (!transportKeyOf(key, transportKey)) continue;
+            if (!transportKeyOf(key, event.key.keysym.mod & KMOD_SHIFT, transportKey)) continue;
             if (event.key.repeat && (transportKey == TransportKey::PlayPause || transportKey == TransportKey::LoopPhrase))
                 continue;
             press(transportKey);
@@ -411,11 +419,21 @@ private:
         input.framebuffer = 0;
         input.presentCurrent = true;
         demo_.render(input);
+        if (logFrames_) logFrame(input.row);
         // An edit made after this frame was drawn shows in the next.
         for (PendingEdit& edit : edits_) edit.drawn = true;
         seeked_ = false;
         row_ = row;
         seconds_ = seconds;
+    }
+
+    // The row exactly (shortest round trip), so a row a hair below a loop's
+    // end never reads as the end.
+    static void logFrame(double row) {
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text - 1, row).ptr;
+        *end = '\0';
+        std::printf("[studio] frame at row %s\n", text);
     }
 
     void drawOverlay(float cpuMs) {
@@ -460,7 +478,7 @@ private:
         frame.panelTop = std::floor(frame.windowHeight * kPanelTopFraction);
         const EditorRequests requests = view_.draw(frame);
         if (requests.edited) edited(true, requests.edited);
-        if (requests.seek && requests.seekRow != seekRow_) seek(requests.seekRow, true);
+        if (requests.seek) seek(requests.seekRow, true);
     }
 
     std::vector<std::string> documentTrackNames() const {
@@ -507,6 +525,8 @@ private:
     double seekRow_ = 0.0;
     bool seekPending_ = false;
     bool shownFirst_ = false;
+    bool logFrames_ = false;
+    bool shiftHeld_ = false;
     SteadyClock::time_point seekStart_;
     std::string openingText_;  // the text event of the key that just opened a field
     // Edits not yet on screen, oldest first; drawn once a frame has rendered them.

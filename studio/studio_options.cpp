@@ -12,12 +12,15 @@ const char* const kStudioUsage =
     "  --paused         start with music and time stopped\n"
     "  --overlay on|off show the overlay at start (default on; F1 toggles)\n"
     "  --editor on|off  show the track editor at start (default on; Tab toggles)\n"
+    "  --log-frames     print the row of every frame drawn\n"
     "  --check          build every program without a window; exit 0 when all build, 1 otherwise\n"
     "  --help           this text\n"
-    "keys: Space pause/resume, Left/Right one bar, PageUp/PageDown eight bars, Home row 0,\n"
-    "      L loop the current four bars, F1 overlay, Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
-"editor: Up/Down lane, Enter/Insert key at the playhead, = type its value, I interpolation,\n"
-"      Delete remove, Ctrl+C/Ctrl+V copy/paste at the playhead, Ctrl+F filter lanes\n";
+    "keys: Space pause/resume, Left/Right one bar (with Shift one beat), , and . one row,\n"
+    "      PageUp/PageDown eight bars, Home row 0, L loop the current four bars, F1 overlay,\n"
+    "      Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
+    "editor: Up/Down lane, Enter/Insert key at the playhead, = type its value, I interpolation,\n"
+    "      Delete remove, Ctrl+C/Ctrl+V copy/paste at the playhead, Ctrl+F filter lanes\n"
+    "mouse: click or drag the ruler to seek, snapped to the editor's snap setting (Shift: exactly)\n";
 
 namespace {
 
@@ -68,6 +71,8 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
             options.check = true;
         } else if (word == "--paused") {
             options.paused = true;
+        } else if (word == "--log-frames") {
+            options.logFrames = true;
         } else if (word == "--size") {
             if (!readSize(value, options.width, options.height))
                 return refuse(options, "--size wants WxH, each from 16 to 16384, not '" + std::string(value) + "'");

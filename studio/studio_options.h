@@ -18,6 +18,7 @@ struct StudioOptions {
     bool overlay = true;
     bool editor = true;      // the track editor's panel
     bool paused = false;     // start with music and time stopped
+    bool logFrames = false;  // a line per frame drawn with its row
 };
 
 StudioOptions readStudioOptions(int argc, const char* const* argv);

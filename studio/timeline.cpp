@@ -59,3 +59,14 @@ int snapRow(double row, int unitRows) {
     const double snapped = std::round(row / unit) * unit;
     return static_cast<int>(std::clamp(snapped, -2147483648.0 + unit, 2147483647.0 - unit));
 }
+
+double rulerSeekRow(double row, int unitRows, bool exact, double songRows) {
+    const double end = std::max(songRows, 0.0);
+    const double inSong = std::isfinite(row) ? std::clamp(row, 0.0, end) : 0.0;
+    if (exact) return inSong;
+    const int unit = std::max(unitRows, 1);
+    double snapped = snapRow(inSong, unit);
+    // Rounded past the end: the last whole unit inside the song.
+    if (snapped > end) snapped -= unit;
+    return std::max(snapped, 0.0);
+}

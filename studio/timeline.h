@@ -45,3 +45,8 @@ std::string rulerLabel(int row);
 
 // The row a time position snaps to: the nearest multiple of `unitRows`.
 int snapRow(double row, int unitRows);
+
+// Where a click or drag on the ruler seeks: the row under the mouse snapped
+// to the nearest multiple of `unitRows`, or, with `exact`, the row itself;
+// within the song (0 to `songRows`), a snapped row never past its end.
+double rulerSeekRow(double row, int unitRows, bool exact, double songRows);

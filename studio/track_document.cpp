@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -38,6 +39,68 @@ std::string commentOf(const std::string& line) {
         --start;
     }
     return line.substr(start, contentEnd - start);
+}
+
+// The columns more than half of a track's key lines share, when at least
+// one of those pads its fields: the track is laid out as a table and new
+// lines join it. None otherwise, and new lines are written plainly.
+std::optional<KeyColumns> sharedColumns(const std::vector<std::string>& lines, const std::vector<size_t>& keyLines) {
+    // The majority vote in one pass, then a count to confirm it.
+    KeyColumns candidate;
+    bool candidateValid = false;
+    size_t votes = 0;
+    for (const size_t line : keyLines) {
+        KeyColumns columns;
+        bool padded = false;
+        const bool valid = keyColumnsOf(lines[line], columns, padded);
+        if (votes == 0) {
+            candidate = columns;
+            candidateValid = valid;
+            votes = 1;
+        } else if (valid == candidateValid && (!valid || columns == candidate)) {
+            ++votes;
+        } else {
+            --votes;
+        }
+    }
+    if (votes == 0 || !candidateValid) {
+        return std::nullopt;
+    }
+    size_t count = 0;
+    bool anyPadded = false;
+    for (const size_t line : keyLines) {
+        KeyColumns columns;
+        bool padded = false;
+        if (keyColumnsOf(lines[line], columns, padded) && columns == candidate) {
+            ++count;
+            anyPadded = anyPadded || padded;
+        }
+    }
+    if (2 * count <= keyLines.size() || !anyPadded) {
+        return std::nullopt;
+    }
+    return candidate;
+}
+
+// Where a line's comment starts; the line's size when it has none.
+size_t commentColumn(const std::string& line) { return std::min(line.find('#'), line.size()); }
+
+// A key's line, without its end, followed by the comment (with the blanks
+// before it) of the line it replaces. In a track laid out as a table the
+// fields take its columns and the comment keeps its column when the fields
+// leave room for it.
+std::string keyLine(const SyncKey& key, const std::optional<KeyColumns>& layout, const std::string& comment,
+                    size_t column) {
+    if (!layout) {
+        return formatTrackKey(key) + comment;
+    }
+    std::string line = formatTrackKey(key, *layout);
+    const size_t hash = comment.find('#');
+    if (comment.empty() || comment.find('\t') < hash) {
+        return line + comment;
+    }
+    line.append(line.size() < column ? column - line.size() : 1, ' ');
+    return line + comment.substr(hash);
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -202,6 +265,7 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
         bool stays;   // it kept its row, so its line cannot move
         bool anchored;  // its line stays where it is
         std::string comment;
+        size_t commentColumn;
         std::string end;
     };
     std::vector<Placed> placed;
@@ -211,7 +275,7 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
         if (takenBy[i] != kNone) {
             const KeyChange& change = changes[takenBy[i]];
             if (change.to) {
-                placed.push_back(Placed{*change.to, i, false, false, {}, {}});
+                placed.push_back(Placed{*change.to, i, false, false, {}, 0, {}});
                 consumed[takenBy[i]] = true;
             } else {
                 removed.push_back(i);
@@ -221,10 +285,10 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
         const auto hit = std::lower_bound(placing.begin(), placing.end(), old[i].row,
                                           [&](size_t c, int32_t row) { return rowOf(c) < row; });
         if (hit == placing.end() || rowOf(*hit) != old[i].row) {
-            placed.push_back(Placed{old[i], i, true, false, {}, {}});
+            placed.push_back(Placed{old[i], i, true, false, {}, 0, {}});
         } else if (!changes[*hit].from) {
             // A key put on an existing row changes that key where it stands.
-            placed.push_back(Placed{*changes[*hit].to, i, true, false, {}, {}});
+            placed.push_back(Placed{*changes[*hit].to, i, true, false, {}, 0, {}});
             consumed[*hit] = true;
         } else {
             removed.push_back(i);  // a moved key lands on it
@@ -232,7 +296,7 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
     }
     for (const size_t c : placing) {
         if (!consumed[c]) {
-            placed.push_back(Placed{*changes[c].to, kNone, false, false, {}, {}});
+            placed.push_back(Placed{*changes[c].to, kNone, false, false, {}, 0, {}});
         }
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.key.row < b.key.row; });
@@ -265,6 +329,7 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
     }
     Section& section = sections_[s];
     const std::vector<size_t> oldLines = section.keyLines;
+    const std::optional<KeyColumns> layout = sharedColumns(section.lines, oldLines);
 
     // A moved key keeps its line when that line still lies between its new
     // neighbours'; the others are taken out and put back in row order.
@@ -289,10 +354,12 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
         if (p.anchored) {
             lastLine = line;
             if (!sameKey(p.key, old[p.old])) {
-                perform(Op{Op::Kind::ReplaceLine, s, line, formatTrackKey(p.key) + commentOf(text) + endOf(text)});
+                perform(Op{Op::Kind::ReplaceLine, s, line,
+                           keyLine(p.key, layout, commentOf(text), commentColumn(text)) + endOf(text)});
             }
         } else {
             p.comment = commentOf(text);
+            p.commentColumn = commentColumn(text);
             p.end = endOf(text);
             erased.push_back(line);
         }
@@ -318,7 +385,7 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
             }
             ++previous;
             perform(Op{Op::Kind::InsertLine, s, previous,
-                       formatTrackKey(p.key) + p.comment + (p.end.empty() ? lineEnd_ : p.end)});
+                       keyLine(p.key, layout, p.comment, p.commentColumn) + (p.end.empty() ? lineEnd_ : p.end)});
             ++inserted;
         }
         keyLines.push_back(previous);

@@ -453,15 +453,18 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         }
     }
 
+    bool rulerPressed = false;
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
         // Where the button went down, not where the mouse is by the frame.
         const ImVec2 press = pressSeen_ ? pressSeenAt_ : io.MousePos;
+        pressShift_ = pressSeen_ ? pressSeenShift_ : io.KeyShift;
         pressX_ = press.x;
         pressY_ = press.y;
         dragRows_ = 0;
         dragValue_ = 0.0f;
         if (press.y < rulerBottom_ && press.x >= lanesLeft_) {
             drag_ = Drag::Ruler;
+            rulerPressed = true;
         } else if (stripShown() && onSplitter(press.y)) {
             drag_ = Drag::Strip;
             pressStripHeight_ = stripHeight_;
@@ -508,8 +511,16 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     pressSeen_ = false;
 
     if (drag_ == Drag::Ruler && io.MouseDown[0]) {
-        requests.seek = true;
-        requests.seekRow = std::clamp(rowAtX(mouse.x), 0.0, songRows_);
+        // Snapped as the setting says, exact with Shift; a drag seeks each
+        // time the row it points at changes.
+        const float x = rulerPressed ? pressX_ : mouse.x;
+        const bool exact = rulerPressed ? pressShift_ : io.KeyShift;
+        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap), exact, songRows_);
+        if (rulerPressed || row != rulerRow_) {
+            requests.seek = true;
+            requests.seekRow = row;
+            rulerRow_ = row;
+        }
     }
     if (drag_ == Drag::Strip && io.MouseDown[0]) {
         stripHeight_ = clampStripHeight(pressStripHeight_ + (mouse.y - pressY_), timelineHeight_);

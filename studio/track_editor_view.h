@@ -30,7 +30,7 @@ struct EditorFrame {
 
 // What the panel asks of the studio after a frame.
 struct EditorRequests {
-    bool seek = false;         // the ruler was clicked or dragged
+    bool seek = false;         // the ruler was clicked, or dragged to another row
     double seekRow = 0.0;
     const char* edited = nullptr;  // the gesture that changed the document, if one did
 };
@@ -84,11 +84,13 @@ public:
     void focusFilter();
     void leaveFilter();
     void zoom(double factor, double aroundRow);
-    // Where the left button went down, from the window's event: a slow frame
-    // must not move a click to where the mouse went after it.
-    void pressedAt(float x, float y) {
+    // Where the left button went down, and whether Shift was held then, from
+    // the window's events: a slow frame must not move a click to where the
+    // mouse went after it, nor lose a Shift let go within the same frame.
+    void pressedAt(float x, float y, bool shift) {
         pressSeen_ = true;
         pressSeenAt_ = ImVec2(x, y);
+        pressSeenShift_ = shift;
     }
 
     const Timeline& timeline() const { return timeline_; }
@@ -113,6 +115,8 @@ private:
 
     bool pressSeen_ = false;
     ImVec2 pressSeenAt_;
+    bool pressSeenShift_ = false;
+    bool pressShift_ = false;  // Shift at the press being handled
 
     // A mouse gesture in the lanes.
     enum class Drag { None, Pending, Keys, Box, Ruler, Strip };
@@ -123,6 +127,7 @@ private:
     double pressRow_ = 0.0;
     double valuePerPixel_ = 0.0;
     int32_t dragRows_ = 0;
+    double rulerRow_ = 0.0;  // where the ruler gesture last seeked
     float dragValue_ = 0.0f;
 
     // Geometry of the last frame, for hit tests.

@@ -10,24 +10,32 @@ namespace {
 // A row that lands a rounding error below a bar line counts as on it.
 constexpr double kRowSlack = 1e-6;
 
-int barOf(double row) { return static_cast<int>(std::floor(row / kRowsPerBar + kRowSlack)); }
+int unitOf(double row, int unitRows) { return static_cast<int>(std::floor(row / unitRows + kRowSlack)); }
+int barOf(double row) { return unitOf(row, kRowsPerBar); }
 
 }  // namespace
 
-double barStartFrom(double row, int bars, double songRows) {
-    int bar = std::max(0, barOf(std::max(row, 0.0)) + bars);
+double unitStartFrom(double row, int unitRows, int n, double songRows) {
+    const int unit = std::max(unitRows, 1);
+    int at = std::max(0, unitOf(std::max(row, 0.0), unit) + n);
     if (songRows > 0.0) {
-        const int lastBar = static_cast<int>(std::ceil(songRows / kRowsPerBar - kRowSlack)) - 1;
-        bar = std::min(bar, std::max(0, lastBar));
+        const int last = static_cast<int>(std::ceil(songRows / unit - kRowSlack)) - 1;
+        at = std::min(at, std::max(0, last));
     }
-    return static_cast<double>(bar) * kRowsPerBar;
+    return static_cast<double>(at) * unit;
 }
+
+double barStartFrom(double row, int bars, double songRows) { return unitStartFrom(row, kRowsPerBar, bars, songRows); }
 
 TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows) {
     switch (key) {
     case TransportKey::PlayPause:
         transport.paused = !transport.paused;
         return {};
+    case TransportKey::RowBack: return {true, unitStartFrom(row, 1, -1, songRows)};
+    case TransportKey::RowForward: return {true, unitStartFrom(row, 1, 1, songRows)};
+    case TransportKey::BeatBack: return {true, unitStartFrom(row, kRowsPerBeat, -1, songRows)};
+    case TransportKey::BeatForward: return {true, unitStartFrom(row, kRowsPerBeat, 1, songRows)};
     case TransportKey::BarBack: return {true, barStartFrom(row, -1, songRows)};
     case TransportKey::BarForward: return {true, barStartFrom(row, 1, songRows)};
     case TransportKey::JumpBack: return {true, barStartFrom(row, -kBarsPerJump, songRows)};

@@ -7,7 +7,19 @@
 inline constexpr int kBarsPerJump = 8;      // PageUp / PageDown
 inline constexpr int kRowsPerPhrase = 4 * kRowsPerBar;  // what L loops
 
-enum class TransportKey { PlayPause, BarBack, BarForward, JumpBack, JumpForward, Start, LoopPhrase };
+enum class TransportKey {
+    PlayPause,
+    RowBack,
+    RowForward,
+    BeatBack,
+    BeatForward,
+    BarBack,
+    BarForward,
+    JumpBack,
+    JumpForward,
+    Start,
+    LoopPhrase,
+};
 
 struct Transport {
     bool paused = false;
@@ -23,15 +35,18 @@ struct TransportMove {
 };
 
 // What a key does at `row` of a song `songRows` long (0 or less: length
-// unknown). Bar keys go to the start of the bar `n` bars from the one
-// holding the row, kept within the song; L loops the four bars holding the
-// row, or ends the loop.
+// unknown). Row, beat and bar keys go to the start of the row, beat or bar
+// `n` of them from the one holding the row, kept within the song; L loops
+// the four bars holding the row, or ends the loop.
 TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows);
 
-// Once a frame: at or past the loop's end, or when the music has ended
-// inside a loop, back to the loop's start.
+// Once a frame, before the frame is drawn: at or past the loop's end, or
+// when the music has ended inside a loop, back to the loop's start.
 TransportMove loopMove(const Transport& transport, double row, bool musicEnded);
 
+// The first row of the span of `unitRows` rows `n` spans away from the one
+// holding `row`, within the song (spans count from row 0).
+double unitStartFrom(double row, int unitRows, int n, double songRows);
 // The first row of the bar `bars` bars away from the one holding `row`.
 double barStartFrom(double row, int bars, double songRows);
 

@@ -182,6 +182,50 @@ std::string formatTrackKey(const SyncKey& key) {
     return out;
 }
 
+bool keyColumnsOf(const std::string& line, KeyColumns& columns, bool& padded) {
+    const size_t end = std::min(line.find_first_of("#\r\n"), line.size());
+    size_t starts[3] = {};
+    size_t fields = 0;
+    size_t i = 0;
+    padded = false;
+    while (i < end) {
+        const size_t blanks = i;
+        bool tab = false;
+        while (i < end && (line[i] == ' ' || line[i] == '\t')) {
+            tab = tab || line[i] == '\t';
+            ++i;
+        }
+        if (i == end) {
+            break;
+        }
+        if (fields == 3 || tab) {
+            return false;
+        }
+        padded = padded || i - blanks > (fields == 0 ? 0 : 1);
+        starts[fields++] = i;
+        while (i < end && line[i] != ' ' && line[i] != '\t') {
+            ++i;
+        }
+    }
+    if (fields != 3) {
+        return false;
+    }
+    columns = KeyColumns{starts[0], starts[1], starts[2]};
+    return true;
+}
+
+std::string formatTrackKey(const SyncKey& key, const KeyColumns& columns) {
+    std::string out(columns.row, ' ');
+    const auto field = [&out](const std::string& text, size_t column) {
+        out.append(out.size() < column ? column - out.size() : 1, ' ');
+        out += text;
+    };
+    out += std::to_string(key.row);
+    field(formatTrackValue(key.value), columns.value);
+    field(formatInterpolation(key.interpolation), columns.interpolation);
+    return out;
+}
+
 std::string formatTrackText(const std::vector<SyncKey>& keys) {
     std::string out;
     for (const SyncKey& key : keys) {

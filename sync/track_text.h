@@ -34,6 +34,28 @@ bool parseTrackValue(const std::string& text, float& value);
 // One key as a line of the text form, without the line's end.
 std::string formatTrackKey(const SyncKey& key);
 
+// Where the fields of a key line start, in bytes from the line's start. Key
+// lines laid out as a table share them.
+struct KeyColumns {
+    size_t row = 0;
+    size_t value = 0;
+    size_t interpolation = 0;
+    bool operator==(const KeyColumns& o) const {
+        return row == o.row && value == o.value && interpolation == o.interpolation;
+    }
+};
+
+// The columns of a key line (its end and comment may follow); false for a
+// line without exactly three fields or with a tab before its last one (a
+// tab's width is the reader's). `padded`: blanks stand before the row, or
+// more than one between two fields, so the columns are a layout rather than
+// the chance of equal widths.
+bool keyColumnsOf(const std::string& line, KeyColumns& columns, bool& padded);
+
+// One key with each field starting at its column, padded with spaces; a
+// field that reaches the next column is followed by one space instead.
+std::string formatTrackKey(const SyncKey& key, const KeyColumns& columns);
+
 // The text of one track's keys.
 std::string formatTrackText(const std::vector<SyncKey>& keys);
 

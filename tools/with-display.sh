@@ -5,17 +5,26 @@ set -euo pipefail
 if [ -n "${DISPLAY:-}" ]; then
   exec "$@"
 fi
-number=99
-while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
-  number=$((number + 1))
-done
-Xvfb ":${number}" -screen 0 1920x1080x24 -br -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and reports it once it accepts
+# connections: two runs started together (several test suites on one
+# machine) never share a screen, whose screenshots would mix their windows.
+number_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${number}" ] && break
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$number_file"' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$number_file" ] && break
+  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "with-display.sh: Xvfb did not start" >&2
+    exit 1
+  fi
   sleep 0.1
 done
+number=$(head -n 1 "$number_file")
+if [ -z "$number" ]; then
+  echo "with-display.sh: Xvfb gave no display number" >&2
+  exit 1
+fi
 export DISPLAY=":${number}"
 export SDL_VIDEO_X11_FORCE_EGL=1
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"

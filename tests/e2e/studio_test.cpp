@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,6 +49,16 @@ size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// The number after `prefix` on every line of `text` that starts with it, in order.
+std::vector<double> rowsAfter(const std::string& text, const std::string& prefix) {
+    std::vector<double> rows;
+    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        if (at > 0 && text[at - 1] != '\n') continue;
+        rows.push_back(std::strtod(text.c_str() + at + prefix.size(), nullptr));
+    }
+    return rows;
 }
 
 // Bounded: once the window has gone, a search would wait for it for ever.
@@ -374,6 +385,30 @@ TEST_F(StudioRun, ALoopReturnsToItsStart) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+// Every frame drawn during a loop shows a row inside it: the wrap happens
+// before a frame is drawn, never after a frame past the end has been shown.
+// Scene 3 follows right after the loop's end, scene 1 right before its start.
+TEST_F(StudioRun, NoFrameOfALoopShowsARowOutsideIt) {
+    writeTracks("track pingScene\n0 1 step\n32 2 step\n48 3 step\n");
+    const RunResult result = run({"--loop", "32:48", "--overlay", "off", "--log-frames"},
+                                 [&] { ASSERT_TRUE(waitForOutput("[studio] loop back to row 32.00", 4)); });
+    const std::vector<double> rows = rowsAfter(result.out, "[studio] frame at row ");
+    ASSERT_GT(rows.size(), 4u) << result.out;
+    for (const double row : rows) {
+        EXPECT_GE(row, 32.0) << result.out;
+        EXPECT_LT(row, 48.0) << result.out;
+    }
+    // The frame after each wrap shows the loop's start.
+    for (size_t at = result.out.find("[studio] loop back to row 32.00\n"); at != std::string::npos;
+         at = result.out.find("[studio] loop back to row 32.00\n", at + 1)) {
+        const size_t next = result.out.find("[studio] frame at row ", at);
+        ASSERT_NE(next, std::string::npos);
+        const std::string start = "[studio] frame at row 32\n";
+        EXPECT_EQ(result.out.compare(next, start.size(), start), 0) << result.out.substr(at, 200);
+    }
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
 TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
     writeTracks("track pingScene\n0 4 step\n");
     // The window's corner where the overlay sits.
@@ -637,6 +672,68 @@ TEST_F(StudioRun, AnOutsideSaveIsOneUndoStepAndTabHidesTheEditor) {
     EXPECT_EQ(textUndone, original) << "the outside save was undone to the bytes before it";
     EXPECT_NE(panelShown, scene(1));
     EXPECT_EQ(panelHidden, scene(1));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// `,` `.` step a row, Shift+Left/Right a beat, Left/Right still a bar; a key
+// typed into an open field moves nothing.
+TEST_F(StudioRun, StepKeysMoveThePlayheadByARowABeatOrABar) {
+    writeTracks("track pingScene\n0 1 step\n");
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+        waitForCentre(scene(1));
+        int seeks = 0;
+        for (const char* key : {"period", "comma", "comma", "shift+Right", "shift+Right", "shift+Left", "Right"}) {
+            ASSERT_TRUE(pressKey(key));
+            ASSERT_TRUE(waitForOutput("[studio] seek to row ", ++seeks)) << key;
+        }
+        ASSERT_TRUE(pressKey("ctrl+f"));  // the lane filter takes the keys
+        pause(0.5);
+        ASSERT_TRUE(pressKey("period"));
+        ASSERT_TRUE(pressKey("comma"));
+        ASSERT_TRUE(pressKey("Escape"));  // closes the field
+        pause(0.5);
+        ASSERT_TRUE(pressKey("period"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row ", ++seeks));
+    });
+    EXPECT_EQ(rowsAfter(result.out, "[studio] seek to row "),
+              (std::vector<double>{41, 40, 39, 40, 48, 40, 64, 65}))
+        << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+const Colour kRulerColour = rgb(36, 36, 44);
+
+// A click on the ruler seeks to a whole row (the snap setting, rows at
+// first); with Shift, to the row exactly under the mouse.
+TEST_F(StudioRun, ARulerClickSeeksToTheSnappedRowAndShiftClickExactly) {
+    writeTracks("track pingScene\n0 1 step\n");
+    std::vector<double> snapped, exact;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        waitForCentre(scene(1));
+        int x = 0, y = 0;
+        ASSERT_TRUE(waitUntil([&] { return findColour(kRulerColour, x, y); }, 20.0));
+        const std::string at = std::to_string(x) + " " + std::to_string(y);
+        const std::string nextTo = std::to_string(x + 1) + " " + std::to_string(y);
+        ASSERT_TRUE(xdotool(std::string("search --sync --name ") + kWindow + " windowfocus --sync"));  // for Shift
+        ASSERT_TRUE(xdotool("mousemove --sync " + at + " click 1"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row ", 1));
+        ASSERT_TRUE(xdotool("mousemove --sync " + nextTo + " click 1"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row ", 2));
+        ASSERT_TRUE(xdotool("mousemove --sync " + at + " keydown shift click 1 keyup shift"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row ", 3));
+        ASSERT_TRUE(xdotool("mousemove --sync " + nextTo + " keydown shift click 1 keyup shift"));
+        ASSERT_TRUE(waitForOutput("[studio] seek to row ", 4));
+        const std::vector<double> rows = rowsAfter(output(), "[studio] seek to row ");
+        snapped = {rows[0], rows[1]};
+        exact = {rows[2], rows[3]};
+    });
+    ASSERT_EQ(snapped.size(), 2u) << result.out;
+    for (const double row : snapped) EXPECT_EQ(row, std::round(row)) << result.out;
+    // A pixel apart: at most one of two exact rows a fraction of a row apart is whole.
+    EXPECT_GT(exact[1], exact[0]) << result.out;
+    EXPECT_LT(exact[1] - exact[0], 1.0) << result.out;
+    EXPECT_TRUE(exact[0] != std::round(exact[0]) || exact[1] != std::round(exact[1])) << result.out;
+    EXPECT_LE(std::fabs(exact[0] - snapped[0]), 0.5) << result.out;
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 

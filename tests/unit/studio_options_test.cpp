@@ -27,7 +27,7 @@ TEST(StudioOptions, DefaultsAreAWindowedPlayingRunWithTheOverlay) {
 
 TEST(StudioOptions, EveryOptionIsRead) {
     const StudioOptions o = read({"--size", "640x360", "--row", "512.5", "--loop", "256:384", "--overlay", "off",
-                                  "--paused", "--check"});
+                                  "--paused", "--check", "--log-frames"});
     ASSERT_TRUE(o.valid) << o.error;
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 360);
@@ -39,6 +39,8 @@ TEST(StudioOptions, EveryOptionIsRead) {
     EXPECT_FALSE(o.overlay);
     EXPECT_TRUE(o.paused);
     EXPECT_TRUE(o.check);
+    EXPECT_TRUE(o.logFrames);
+    EXPECT_FALSE(read({}).logFrames);
     EXPECT_TRUE(read({"--overlay", "on"}).overlay);
     EXPECT_FALSE(read({"--editor", "off"}).editor);
     EXPECT_TRUE(read({"--editor", "off", "--editor", "on"}).editor);
@@ -71,6 +73,18 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
         const StudioOptions o = read(c.words);
         EXPECT_FALSE(o.valid) << c.error;
         EXPECT_EQ(o.error, c.error);
+    }
+}
+
+TEST(StudioOptions, TheHelpNamesEveryOptionAndTheTransportKeys) {
+    const std::string help = kStudioUsage;
+    for (const char* option : {"--size WxH", "--row R", "--loop A:B", "--paused", "--overlay on|off", "--editor on|off",
+                               "--log-frames", "--check", "--help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    for (const char* key : {"Left/Right one bar (with Shift one beat)", ", and . one row", "PageUp/PageDown eight bars",
+                            "Home row 0", "ruler to seek, snapped to the editor's snap setting (Shift: exactly)"}) {
+        EXPECT_NE(help.find(key), std::string::npos) << key;
     }
 }
 

@@ -90,6 +90,35 @@ TEST(EditorTimeline, SnapGoesToTheNearestUnit) {
     for (const Case& c : cases) EXPECT_EQ(snapRow(c.row, c.unit), c.snapped) << c.row << " by " << c.unit;
 }
 
+TEST(EditorTimeline, ARulerSeekSnapsToTheSettingUnlessExactWithinTheSong) {
+    struct Case {
+        double row;
+        int unit;
+        bool exact;
+        double songRows;
+        double to;
+    } cases[] = {
+        {520.30, 1, false, 4000.0, 520.0},
+        {520.70, 1, false, 4000.0, 521.0},
+        {520.30, 1, true, 4000.0, 520.30},
+        {523.0, kRowsPerBeat, false, 4000.0, 520.0},
+        {525.0, kRowsPerBeat, false, 4000.0, 528.0},
+        {530.0, kRowsPerBar, false, 4000.0, 544.0},
+        {530.0, kRowsPerBar, true, 4000.0, 530.0},
+        {-7.0, kRowsPerBeat, false, 4000.0, 0.0},
+        {-7.0, 1, true, 4000.0, 0.0},
+        {3990.0, kRowsPerBar, false, 3999.5, 3968.0},  // the nearest bar line lies past the end: the one before
+        {3999.4, 1, false, 3999.5, 3999.0},
+        {4100.0, 1, true, 3999.5, 3999.5},
+        {20.0, kRowsPerBar, false, 20.0, 0.0},  // a song shorter than a bar
+        {NAN, kRowsPerBeat, false, 4000.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rulerSeekRow(c.row, c.unit, c.exact, c.songRows), c.to)
+            << c.row << " by " << c.unit << (c.exact ? " exactly" : "") << " in " << c.songRows;
+    }
+}
+
 TEST(EditorWaveform, BlocksKeepTheLowestAndHighestOfTheMixedChannels) {
     // Stereo: left a ramp, right its negative, except one spike on the left.
     std::vector<int16_t> samples;

@@ -471,6 +471,95 @@ TEST(TrackDocument, AnOddLayoutRoundTripsAndEditsKeepItsOtherLines) {
     }
 }
 
+// A track whose key lines are laid out as a table (more than half of them
+// share their columns, and some pad) gets new and rewritten lines in the same
+// columns; any other track gets them written plainly.
+TEST(TrackDocument, NewLinesTakeTheColumnsOfTheirTrack) {
+    const std::string aligned = "track f\n504   0.6  linear\n512   1    linear\n550   0    step\n";
+    const std::string commented = "track s\n0     25 step   # intro\n256   1  step   # build\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<KeyChange> changes;
+        std::string edited;
+    } cases[] = {
+        {"a new key between aligned neighbours", aligned, {add(520, 0.8f, 1)},
+         "track f\n504   0.6  linear\n512   1    linear\n520   0.8  linear\n550   0    step\n"},
+        {"a rewritten value", aligned, {change(512, 512, 0.75f, 1)},
+         "track f\n504   0.6  linear\n512   0.75 linear\n550   0    step\n"},
+        {"a value too long for its column is followed by one space", aligned, {add(530, 0.12345f, 0)},
+         "track f\n504   0.6  linear\n512   1    linear\n530   0.12345 step\n550   0    step\n"},
+        {"a row too long too, the next column still reached where it can", aligned, {add(1000000, 1.0f, 0)},
+         "track f\n504   0.6  linear\n512   1    linear\n550   0    step\n1000000 1  step\n"},
+        {"a moved key's line, in the columns", aligned, {change(504, 600, 0.6f, 1)},
+         "track f\n512   1    linear\n550   0    step\n600   0.6  linear\n"},
+        {"a comment keeps its column when the fields leave room", commented, {change(256, 256, 1.0f, 1)},
+         "track s\n0     25 step   # intro\n256   1  linear # build\n"},
+        {"a comment after fields that reach it gets one space", commented, {change(256, 256, 123.5f, 2)},
+         "track s\n0     25 step   # intro\n256   123.5 smooth # build\n"},
+        {"a moved key takes its comment to its column", commented, {change(0, 300, 25.0f, 0)},
+         "track s\n256   1  step   # build\n300   25 step   # intro\n"},
+        {"one padded line is a layout", "track one\n512   1    linear\n", {add(520, 0.8f, 1)},
+         "track one\n512   1    linear\n520   0.8  linear\n"},
+        {"indented columns", "track i\n  0   1  step\n  8   2  step\n", {add(4, 3.0f, 0)},
+         "track i\n  0   1  step\n  4   3  step\n  8   2  step\n"},
+        {"a minority of other lines does not break it",
+         "track o\n0     1    step\n8     2    step\n100000 3 step\n", {add(16, 4.0f, 1)},
+         "track o\n0     1    step\n8     2    step\n16    4    linear\n100000 3 step\n"},
+        {"line ends as the file has them", "track c\r\n0     1 step\r\n8     2 step\r\n", {add(4, 3.0f, 0)},
+         "track c\r\n0     1 step\r\n4     3 step\r\n8     2 step\r\n"},
+        {"equal widths by chance are no layout", "track p\n100 1 step\n200 2 step\n", {add(24, 1.0f, 0)},
+         "track p\n24 1 step\n100 1 step\n200 2 step\n"},
+        {"no columns shared by more than half", "track m\n0     1 step\n8 2 step\n", {add(4, 3.0f, 0)},
+         "track m\n0     1 step\n4 3 step\n8 2 step\n"},
+        {"tabs are no layout", "track t\n0\t1\tstep\n8\t2\tstep\n", {add(4, 3.0f, 0)},
+         "track t\n0\t1\tstep\n4 3 step\n8\t2\tstep\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackDocument doc = loaded(c.text);
+        ASSERT_TRUE(doc.edit(doc.tracks()[0].name, c.changes));
+        EXPECT_EQ(doc.text(), c.edited);
+        expectConsistent(doc);
+        if (doc.canUndo()) {
+            ASSERT_TRUE(doc.undo());
+            EXPECT_EQ(doc.text(), c.text) << "undo gives back the bytes";
+        }
+    }
+    TrackDocument doc = loaded(aligned);
+    ASSERT_TRUE(doc.edit("g", {add(0, 1.0f, 0), add(8, 0.5f, 1)}));
+    EXPECT_EQ(doc.text(), aligned + "track g\n0 1 step\n8 0.5 linear\n");
+}
+
+TEST(TrackDocument, KeysAddedToTheShippedTracksTakeTheirColumns) {
+    const std::string text = readFile(std::string(QUILLMOTH_SOURCE_DIR) + "/res/rocket/demo.tracks");
+    ASSERT_FALSE(text.empty());
+    TrackDocument doc = loaded(text);
+    ASSERT_TRUE(doc.edit("Composite:rFlash", {add(520, 0.8f, 1)}));
+    EXPECT_NE(doc.text().find("\n512   1    linear\n520   0.8  linear\n524   0    step\n"), std::string::npos);
+    // Every track: a short key after its last one lines up with the line before it.
+    const std::vector<DocumentTrack> tracks = doc.tracks();
+    for (const DocumentTrack& track : tracks) {
+        SCOPED_TRACE(track.name);
+        if (track.keys.empty()) continue;
+        const int32_t row = track.keys.back().row + 1;
+        ASSERT_TRUE(doc.edit(track.name, {add(row, 1.0f, 0)}));
+        const std::string wanted = "\n" + std::to_string(row) + " ";
+        const std::string edited = doc.text();
+        const size_t at = edited.find(wanted, edited.find("track " + track.name + "\n"));
+        ASSERT_NE(at, std::string::npos);
+        const size_t lineStart = at + 1;
+        const size_t before = edited.rfind('\n', at - 1) + 1;
+        KeyColumns mine, theirs;
+        bool padded = false;
+        ASSERT_TRUE(keyColumnsOf(edited.substr(lineStart, edited.find('\n', lineStart) - lineStart), mine, padded));
+        ASSERT_TRUE(keyColumnsOf(edited.substr(before, at - before), theirs, padded));
+        EXPECT_EQ(mine.value, theirs.value) << edited.substr(before, edited.find('\n', lineStart) - before);
+        EXPECT_EQ(mine.interpolation, theirs.interpolation)
+            << edited.substr(before, edited.find('\n', lineStart) - before);
+    }
+}
+
 TEST(TrackDocument, NewTracksFollowTheTextsEnd) {
     const struct {
         std::string text;

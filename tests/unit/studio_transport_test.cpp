@@ -41,6 +41,40 @@ TEST(StudioTransport, BarKeysGoToBarStartsWithinTheSong) {
     }
 }
 
+TEST(StudioTransport, RowAndBeatKeysStepFromTheRowOrBeatHoldingThePlayhead) {
+    struct Case {
+        TransportKey key;
+        double row;
+        double songRows;
+        double to;
+    } cases[] = {
+        {TransportKey::RowForward, 520.0, 1000.0, 521.0},
+        {TransportKey::RowForward, 520.3, 1000.0, 521.0},  // from an exact seek between rows
+        {TransportKey::RowForward, 520.9999999, 1000.0, 522.0},  // a rounding error below a row is on it
+        {TransportKey::RowBack, 520.0, 1000.0, 519.0},
+        {TransportKey::RowBack, 520.3, 1000.0, 519.0},
+        {TransportKey::RowBack, 0.0, 1000.0, 0.0},
+        {TransportKey::RowBack, 0.5, 1000.0, 0.0},
+        {TransportKey::RowForward, 998.5, 999.5, 999.0},  // the last row that starts inside the song
+        {TransportKey::RowForward, 999.0, 999.5, 999.0},
+        {TransportKey::RowForward, 5000.0, 0.0, 5001.0},  // length unknown: no end
+        {TransportKey::BeatForward, 520.0, 1000.0, 520.0 + kRowsPerBeat},
+        {TransportKey::BeatForward, 517.0, 1000.0, 520.0},
+        {TransportKey::BeatBack, 520.0, 1000.0, 520.0 - kRowsPerBeat},
+        {TransportKey::BeatBack, 523.5, 1000.0, 520.0 - kRowsPerBeat},
+        {TransportKey::BeatBack, 3.0, 1000.0, 0.0},
+        {TransportKey::BeatForward, 995.0, 1000.0, 1000.0 - kRowsPerBeat},
+    };
+    for (const Case& c : cases) {
+        Transport transport;
+        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows);
+        EXPECT_TRUE(move.seek) << c.row;
+        EXPECT_EQ(move.row, c.to) << "key " << static_cast<int>(c.key) << " at " << c.row;
+        EXPECT_FALSE(transport.paused);
+        EXPECT_FALSE(transport.looping);
+    }
+}
+
 TEST(StudioTransport, SpaceTogglesThePauseWithoutMoving) {
     Transport transport;
     EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0).seek);
@@ -77,6 +111,29 @@ TEST(StudioTransport, AGivenLoopReturnsToItsStart) {
     const TransportMove back = loopMove(transport, 51.0, false);
     EXPECT_TRUE(back.seek);
     EXPECT_EQ(back.row, 40.0);
+}
+
+// The studio asks before it draws a frame: any row at or past the end, however
+// far (a frame slower than the whole loop), goes to the start; rows inside
+// stay, so no frame shows a row at or past the end.
+TEST(StudioTransport, EveryRowAtOrPastALoopsEndGoesToItsStart) {
+    Transport transport;
+    transport.looping = true;
+    transport.loopStart = 32.0;
+    transport.loopEnd = 48.0;
+    struct Case {
+        double row;
+        bool musicEnded;
+        bool back;
+    } cases[] = {
+        {32.0, false, false},   {40.0, false, false},  {47.999999, false, false}, {48.0, false, true},
+        {48.000001, false, true}, {63.9, false, true}, {1000.0, false, true},     {40.0, true, true},
+    };
+    for (const Case& c : cases) {
+        const TransportMove move = loopMove(transport, c.row, c.musicEnded);
+        EXPECT_EQ(move.seek, c.back) << c.row;
+        if (move.seek) EXPECT_EQ(move.row, 32.0) << c.row;
+    }
 }
 
 TEST(StudioTransport, ASeekLandsOnItsRowNotAHairBefore) {

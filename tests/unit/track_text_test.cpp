@@ -185,6 +185,42 @@ TEST(TrackText, FormatsOneKeyAsTheTextWritesIt) {
     EXPECT_EQ(formatTrackKey({-3, 0.5f, 2}), "-3 0.5 smooth");
 }
 
+TEST(TrackText, KeyLinesTellTheirColumnsAndAreWrittenToThem) {
+    const struct {
+        const char* line;
+        bool valid;
+        KeyColumns columns;
+        bool padded;
+    } cases[] = {
+        {"0 1 step", true, {0, 2, 4}, false},
+        {"512   1    linear   # comment\r\n", true, {0, 6, 11}, true},
+        {"  8 2 linear\n", true, {2, 4, 6}, true},
+        {"8 2  linear", true, {0, 2, 5}, true},
+        {"8 2 linear    ", true, {0, 2, 4}, false},
+        {"0\t1 step", false, {}, false},
+        {"0 1\t step", false, {}, false},
+        {"0 1 step\t# a tab after the fields is no matter", true, {0, 2, 4}, false},
+        {"0 1", false, {}, false},
+        {"0 1 step extra", false, {}, false},
+        {"# 0 1 step", false, {}, false},
+        {"", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        KeyColumns columns;
+        bool padded = false;
+        EXPECT_EQ(keyColumnsOf(c.line, columns, padded), c.valid) << c.line;
+        if (!c.valid) continue;
+        EXPECT_EQ(columns, c.columns) << c.line;
+        EXPECT_EQ(padded, c.padded) << c.line;
+    }
+    const KeyColumns table{0, 6, 11};
+    EXPECT_EQ(formatTrackKey({520, 0.8f, 1}, table), "520   0.8  linear");
+    EXPECT_EQ(formatTrackKey({-3, 0.125f, 0}, table), "-3    0.125 step");
+    EXPECT_EQ(formatTrackKey({1234567, 0.5f, 2}, table), "1234567 0.5 smooth");
+    EXPECT_EQ(formatTrackKey({4, 1.0f, 3}, KeyColumns{2, 4, 6}), "  4 1 ramp");
+    EXPECT_EQ(formatTrackKey({4, 1.0f, 3}, KeyColumns{}), "4 1 ramp") << "columns of nothing: one space each";
+}
+
 TEST(TrackSet, RejectsMalformedSets) {
     struct BadCase {
         std::string text;
