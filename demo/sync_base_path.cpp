@@ -17,7 +17,7 @@ bool syncBasePath(const std::string& syncPath, std::string& out) {
     // Anchored at the working directory first: a relative path none of whose
     // elements exists would otherwise stay relative, and a relative path
     // against the absolute working directory gives no result at all.
-    fs::path given(syncPath);
+    fs::path given = fs::u8path(syncPath);
     if (given.is_relative()) {
         given = workingDir / given;
     }
@@ -28,13 +28,13 @@ bool syncBasePath(const std::string& syncPath, std::string& out) {
     }
     const fs::path base = fs::weakly_canonical(workingDir, ec);
     if (ec) {
-        std::fprintf(stderr, "Failed to resolve the working directory %s: %s\n", workingDir.string().c_str(),
+        std::fprintf(stderr, "Failed to resolve the working directory %s: %s\n", workingDir.u8string().c_str(),
                      ec.message().c_str());
         return false;
     }
     // Differing roots give an empty path, which the device takes as "the
     // working directory"; lexically_relative never yields an absolute path.
     const fs::path relative = target.lexically_relative(base).lexically_normal();
-    out = relative.generic_string();
+    out = relative.generic_u8string();
     return true;
 }

@@ -1,6 +1,7 @@
 // quillmoth: opens the window, sets up the demo and runs it until the music
 // ends or the viewer closes it.
 #include "demo/demo.h"
+#include "platform/console.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
 #include "player/command_line.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    attachConsoleOutput();
     // Line by line even into a pipe or a file, so that a log shows how far
     // start-up got.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -16,11 +18,15 @@ int main(int argc, char** argv) {
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (!commandLine.valid) {
         std::fputs(kUnexpectedArgumentMessage, stderr);
+        showStartUpFailure("quillmoth");
         return 1;
     }
 
     Window window;
-    if (!window.create(1920, 1080, "quillmoth", commandLine.displayIndex)) return -1;
+    if (!window.create(1920, 1080, "quillmoth", commandLine.displayIndex)) {
+        showStartUpFailure("quillmoth");
+        return -1;
+    }
     SDL_SetWindowFullscreen(window.sdlWindow(), SDL_WINDOW_FULLSCREEN);
     SDL_ShowCursor(SDL_DISABLE);
 
@@ -29,7 +35,10 @@ int main(int argc, char** argv) {
 
     Demo demo;
     const int setUpStatus = demo.setUp(window, debugGui);
-    if (setUpStatus != 0) return setUpStatus;
+    if (setUpStatus != 0) {
+        showStartUpFailure("quillmoth");
+        return setUpStatus;
+    }
 
     while (window.isRunning()) {
         const bool sizeChanged = window.pollEvents();

@@ -1,8 +1,7 @@
 #include "shader/source_assembly.h"
 
+#include "io/file_facts.h"
 #include "sync/regular_file.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,28 +57,12 @@ bool readSourceFile(const std::string& path, std::string& text) {
 
 namespace {
 
-// What one stat of a path tells: the file's identity, for the include-cycle
-// check, and its modification time, for the record.
-struct FileStatus {
-    bool known;  // stat succeeded
-    dev_t device;
-    ino_t inode;
-    mode_t mode;
-    int64_t modified;
-};
-
-FileStatus statFile(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {false, 0, 0, 0, 0};
-    return {true, status.st_dev, status.st_ino, status.st_mode, static_cast<int64_t>(status.st_mtime)};
-}
-
-int64_t modificationTime(const FileStatus& status, const std::string& path) {
-    if (!status.known) {
+int64_t modificationTime(const FileFacts& facts, const std::string& path) {
+    if (!facts.known) {
         std::printf("[shader] stat failed for '%s'\n", path.c_str());
         return -1;
     }
-    return status.modified;
+    return facts.modifiedSeconds;
 }
 
 void printSizeLimit(const std::string& path) {
@@ -90,7 +73,7 @@ void printSizeLimit(const std::string& path) {
 // Its includes are expanded while it is on the stack.
 struct OpenFile {
     std::string path;
-    FileStatus status;
+    FileFacts facts;
     std::string text;
     size_t next = 0;  // offset of the next line in text
 };
@@ -139,9 +122,9 @@ private:
     // Reads the file at path and pushes it, its opening marker written;
     // false after printing why it can't be.
     bool open(const std::string& path, std::string& out) {
-        // One stat gives both the identity and the recorded time, and a cycle
+        // One look gives both the identity and the recorded time, and a cycle
         // is caught before the file is read again.
-        OpenFile file{path, statFile(path), std::string()};
+        OpenFile file{path, examineFile(path), std::string()};
         if (isOpen(file)) {
             std::printf("[shader] Include cycle at '%s'\n", path.c_str());
             return false;
@@ -160,7 +143,7 @@ private:
         case FileOpenStatus::NotRegular:
             std::printf("[shader] Unable to open file '%s'\n", path.c_str());
             // A directory has always failed with the line above alone.
-            if (!S_ISDIR(file.status.mode))
+            if (!file.facts.directory)
                 std::printf("[shader] '%s' %s\n", path.c_str(), why.c_str());
             return false;
         case FileOpenStatus::CannotOpen:
@@ -168,7 +151,7 @@ private:
             return false;
         }
         record_.files.push_back(path);
-        record_.times.push_back(modificationTime(file.status, path));
+        record_.times.push_back(modificationTime(file.facts, path));
 
         // GL takes the source as a C string: a NUL would silently end it.
         size_t nul = file.text.find('\0');
@@ -192,9 +175,7 @@ private:
     bool isOpen(const OpenFile& file) const {
         for (const OpenFile& open : stack_) {
             if (open.path == file.path) return true;
-            if (open.status.known && file.status.known && open.status.device == file.status.device &&
-                open.status.inode == file.status.inode)
-                return true;
+            if (sameFile(open.facts, file.facts)) return true;
         }
         return false;
     }
@@ -205,7 +186,7 @@ private:
 
 }  // namespace
 
-int64_t fileModificationTime(const std::string& path) { return modificationTime(statFile(path), path); }
+int64_t fileModificationTime(const std::string& path) { return modificationTime(examineFile(path), path); }
 
 std::string assembleSourceFile(const std::string& path, StageFileRecord record) {
     std::string out;

@@ -8,6 +8,7 @@
 #include "gl/gl.h"
 #include "music/music_clock.h"
 #include "music/wav_file.h"
+#include "platform/console.h"
 #include "platform/debug_gui.h"
 #include "platform/offscreen_context.h"
 #include "platform/window.h"
@@ -519,11 +520,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    attachConsoleOutput();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const StudioOptions options = readStudioOptions(argc, argv);
     if (!options.valid) {
         std::fprintf(stderr, "quillmoth_studio: %s\n%s", options.error.c_str(), kStudioUsage);
+        showStartUpFailure("quillmoth_studio");
         return 2;
     }
     if (options.help) {
@@ -533,7 +536,10 @@ int main(int argc, char** argv) {
     if (options.check) return runCheck();
 
     Window window;
-    if (!window.create(options.width, options.height, "quillmoth studio", 0)) return 1;
+    if (!window.create(options.width, options.height, "quillmoth studio", 0)) {
+        showStartUpFailure("quillmoth_studio");
+        return 1;
+    }
     DebugGui gui;
     gui.init(window.sdlWindow(), window.glContext());
     int status = 0;
@@ -551,6 +557,7 @@ int main(int argc, char** argv) {
         }
     }
     gui.shutdown();
+    if (status != 0) showStartUpFailure("quillmoth_studio");
     SDL_Quit();
     return status;
 }

@@ -1,6 +1,7 @@
 // The store of all sync tracks of a run, each read once from its track file.
 #pragma once
 
+#include "io/open_file.h"
 #include "sync/sync_track.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <vector>
 
 struct SyncFileOps {
-    FILE* (*open)(const char* path, const char* mode) = std::fopen;
+    FILE* (*open)(const char* path, const char* mode) = openFile;  // UTF-8 paths
     size_t (*read)(void* buffer, size_t size, size_t count, FILE* file) = std::fread;
     int (*close)(FILE* file) = std::fclose;
 };

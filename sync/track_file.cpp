@@ -1,8 +1,7 @@
 #include "sync/track_file.h"
 
+#include "io/file_facts.h"
 #include "sync/regular_file.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -100,11 +99,11 @@ std::string sizeRefusal(uint64_t size) {
 }  // namespace
 
 std::string trackFileRefusal(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return std::string();
-    if (!S_ISREG(status.st_mode)) return notRegularReason(status.st_mode);
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
-    return size > kMaxTrackFileBytes ? sizeRefusal(size) : std::string();
+    const std::string notRegular = notRegularReason(path);
+    if (!notRegular.empty()) return notRegular;
+    const FileFacts facts = examineFile(path);
+    if (!facts.known) return std::string();
+    return facts.size > kMaxTrackFileBytes ? sizeRefusal(facts.size) : std::string();
 }
 
 const char* describe(TrackFileStatus status) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+// Paths are UTF-8 strings: u8path and u8string keep them so on every system.
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,7 +20,7 @@ std::string trackFileUnder(const std::string& prefix, const std::string& name, s
         what = "track name '" + name + "' is too long for a track file name";
         return std::string();
     }
-    for (const fs::path& element : fs::path(relative)) {
+    for (const fs::path& element : fs::u8path(relative)) {
         if (element == "..") {
             what = "track name '" + name + "' would leave the out folder";
             return std::string();
@@ -41,7 +42,7 @@ bool trackSetFilePaths(const std::vector<NamedTrack>& tracks, const std::string&
             error = sourceName + ":" + std::to_string(track.line) + ": " + what;
             return false;
         }
-        found.push_back((fs::path(outDir) / relative).string());
+        found.push_back((fs::u8path(outDir) / fs::u8path(relative)).generic_u8string());
     }
     paths = std::move(found);
     return true;
@@ -50,11 +51,11 @@ bool trackSetFilePaths(const std::vector<NamedTrack>& tracks, const std::string&
 bool writeTrackSetFiles(const std::vector<NamedTrack>& tracks, const std::vector<std::string>& paths,
                         std::string& error) {
     for (size_t i = 0; i < tracks.size() && i < paths.size(); ++i) {
-        const fs::path folder = fs::path(paths[i]).parent_path();
+        const fs::path folder = fs::u8path(paths[i]).parent_path();
         std::error_code ec;
         if (!folder.empty()) fs::create_directories(folder, ec);
         if (ec) {
-            error = folder.string() + ": cannot create folder: " + ec.message();
+            error = folder.u8string() + ": cannot create folder: " + ec.message();
             return false;
         }
         std::string what;
@@ -69,24 +70,24 @@ bool writeTrackSetFiles(const std::vector<NamedTrack>& tracks, const std::vector
 bool removeOtherTrackFiles(const std::string& outDir, const std::string& prefix, const std::vector<std::string>& keep,
                            std::string& error) {
     std::set<fs::path> kept;
-    for (const std::string& path : keep) kept.insert(fs::path(path).lexically_normal());
+    for (const std::string& path : keep) kept.insert(fs::u8path(path).lexically_normal());
     const std::string start = escapePath(prefix) + "_";
     std::error_code ec;
-    fs::directory_iterator entries(outDir.empty() ? fs::path(".") : fs::path(outDir), ec);
+    fs::directory_iterator entries(outDir.empty() ? fs::path(".") : fs::u8path(outDir), ec);
     if (ec) {
         error = outDir + ": cannot list: " + ec.message();
         return false;
     }
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = entry.path().filename().u8string();
         const bool compiled = entry.is_regular_file(ec) && name.size() >= start.size() + 6 && name.compare(0, start.size(), start) == 0 &&
                               name.compare(name.size() - 6, 6, ".track") == 0;
-        if (compiled && kept.count((fs::path(outDir) / name).lexically_normal()) == 0) stale.push_back(entry.path());
+        if (compiled && kept.count((fs::u8path(outDir) / fs::u8path(name)).lexically_normal()) == 0) stale.push_back(entry.path());
     }
     for (const fs::path& path : stale) {
         if (!fs::remove(path, ec) && ec) {
-            error = path.string() + ": cannot remove: " + ec.message();
+            error = path.u8string() + ": cannot remove: " + ec.message();
             return false;
         }
     }

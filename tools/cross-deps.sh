@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Builds the libraries of the Windows x64 build (SDL2, SDL2_mixer with WAV
+# only, Dear ImGui) from Debian's own source packages, at the versions the
+# Linux build uses, into a cache outside the source tree:
+#   ${QUILLMOTH_CROSS_CACHE:-$HOME/.cache/quillmoth-cross}/<sdl2>_<mixer>_<imgui>/
+# A second run finds the prefix and returns at once. The prefix is the last
+# line of stdout:  prefix=$(bash tools/cross-deps.sh | tail -1)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+toolchain=$root/cmake/mingw-w64.cmake
+host=x86_64-w64-mingw32
+jobs=${QUILLMOTH_JOBS:-2}
+
+say() { echo "cross-deps: $*" >&2; }
+die() { say "$*"; exit 1; }
+
+missing=()
+for tool in $host-gcc-posix $host-g++-posix $host-ar cmake dpkg-source apt-get; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  die "missing ${missing[*]}: install the cross toolchain with 'bash tools/install-deps.sh'" \
+      "(packages g++-mingw-w64-x86-64-posix, cmake, dpkg-dev)"
+fi
+
+# The source package and version behind each library the Linux build links.
+source_of() {  # binary package -> "srcpkg version"
+  local out
+  if out=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null) && [ -n "${out#* }" ]; then
+    echo "$out"
+  else
+    die "$1 is not installed, so the version the Linux build uses is unknown: run 'bash tools/install-deps.sh'"
+  fi
+}
+read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
+read -r mixer_src mixer_ver <<<"$(source_of libsdl2-mixer-dev)"
+read -r imgui_src imgui_ver <<<"$(source_of libimgui-dev)"
+
+cache=${QUILLMOTH_CROSS_CACHE:-$HOME/.cache/quillmoth-cross}
+key="${sdl_ver}_${mixer_ver}_${imgui_ver}"
+prefix=$cache/$key
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# apt-get source needs deb-src entries; add them for the machine's own suites
+# (same mirrors as its deb entries) when there are none.
+has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -q "^Version: $2\$"; }
+if ! has_source "$sdl_src" "$sdl_ver"; then
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || die "no VERSION_CODENAME in /etc/os-release; add deb-src lines for your suite by hand"
+  list=/etc/apt/sources.list.d/quillmoth-deb-src.sources
+  tmp=$(mktemp)
+  # deb822 stanzas of type deb whose suites are this release's: same, as deb-src.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list" ] || continue
+    awk -v codename="$codename" '
+      function flush() {
+        if (stanza != "" && isdeb && suite) print stanza "\n"
+        stanza = ""; isdeb = 0; suite = 0
+      }
+      /^[[:space:]]*$/ { flush(); next }
+      /^#/ { next }
+      /^Types:/ { if ($0 ~ /(^|[[:space:]])deb([[:space:]]|$)/) isdeb = 1; $0 = "Types: deb-src" }
+      /^Suites:/ { if ($0 ~ ("[[:space:]]" codename "([-[:space:]]|$)")) suite = 1 }
+      { stanza = stanza (stanza == "" ? "" : "\n") $0 }
+      END { flush() }' "$f" >>"$tmp"
+  done
+  # One-line sources.list entries.
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    awk -v codename="$codename" '$1 == "deb" {
+        for (i = 2; i <= NF; i++) if ($i == codename || index($i, codename "-") == 1) {
+          $1 = "deb-src"; lines = lines $0 "\n"; break }
+      } END { if (lines != "") printf "%s", lines }' "$f" >>"$tmp.list"
+  done
+  [ -s "$tmp" ] || [ -s "$tmp.list" ] || die "found no deb entries for $codename to mirror as deb-src; add deb-src lines by hand"
+  [ -s "$tmp" ] && as_root install -m 644 "$tmp" "$list"
+  [ -s "$tmp.list" ] && as_root install -m 644 "$tmp.list" "${list%.sources}.list"
+  rm -f "$tmp" "$tmp.list"
+  say "added deb-src entries for $codename, updating the package lists"
+  as_root apt-get update -qq >&2
+  has_source "$sdl_src" "$sdl_ver" || die "no source package $sdl_src $sdl_ver in the archive"
+fi
+
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/.build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage=$work/prefix
+mkdir -p "$stage"
+
+fetch() {  # srcpkg version -> prints the unpacked directory
+  local dir=$work/src/$1
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq "$1=$2" >&2) || die "apt-get source $1=$2 failed"
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+cmake_build() {  # source dir, build dir, extra args...
+  local src=$1 bld=$2; shift 2
+  cmake -S "$src" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DQUILLMOTH_CROSS_PREFIX="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-}" "$@" >&2
+  cmake --build "$bld" -j"$jobs" >&2
+  cmake --install "$bld" >&2
+}
+
+say "SDL2 $sdl_ver"
+sdl_dir=$(fetch "$sdl_src" "$sdl_ver")
+cmake_build "$sdl_dir" "$work/build-sdl2" \
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_INSTALL=OFF
+
+say "SDL2_mixer $mixer_ver (WAV only)"
+mixer_dir=$(fetch "$mixer_src" "$mixer_ver")
+cmake_build "$mixer_dir" "$work/build-mixer" \
+  -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=OFF \
+  -DSDL2MIXER_GME=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
+
+say "Dear ImGui $imgui_ver"
+imgui_dir=$(fetch "$imgui_src" "$imgui_ver")
+# The core as a static library; the SDL2 and OpenGL3 backends as sources, since
+# the project compiles them itself (the OpenGL3 one against its own GL table),
+# as it does with the Linux package's backend sources.
+mkdir -p "$work/build-imgui" "$stage/include/imgui/backends" "$stage/lib/pkgconfig" "$stage/share/imgui/backends"
+objs=()
+for f in imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp misc/cpp/imgui_stdlib.cpp; do
+  o=$work/build-imgui/$(basename "${f%.cpp}").o
+  $host-g++-posix -O2 -std=c++17 -I"$imgui_dir" -c "$imgui_dir/$f" -o "$o"
+  objs+=("$o")
+done
+$host-ar rcs "$stage/lib/libimgui.a" "${objs[@]}"
+cp "$imgui_dir"/imgui.h "$imgui_dir"/imconfig.h "$imgui_dir"/imgui_internal.h \
+   "$imgui_dir"/imstb_*.h "$imgui_dir"/misc/cpp/imgui_stdlib.h "$stage/include/imgui/"
+cp "$imgui_dir"/backends/imgui_impl_sdl.h "$imgui_dir"/backends/imgui_impl_opengl3.h \
+   "$imgui_dir"/backends/imgui_impl_opengl3_loader.h "$stage/include/imgui/backends/"
+cp "$imgui_dir"/backends/imgui_impl_sdl.cpp "$imgui_dir"/backends/imgui_impl_opengl3.cpp \
+   "$stage/share/imgui/backends/"
+cat >"$stage/lib/pkgconfig/imgui.pc" <<EOF
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/imgui
+
+Name: imgui
+Description: Dear ImGui core, built for Windows x64 from Debian's $imgui_src $imgui_ver
+Version: ${imgui_ver%%+*}
+Libs: -L\${libdir} -limgui
+Cflags: -I\${includedir}
+EOF
+
+# CMake and pkg-config files name the staging directory; point them at the
+# final place before the rename.
+grep -rlIF "$stage" "$stage" 2>/dev/null | while read -r f; do
+  sed -i "s|$stage|$prefix|g" "$f"
+done
+cat >"$stage/versions.txt" <<EOF
+$sdl_src $sdl_ver
+$mixer_src $mixer_ver
+$imgui_src $imgui_ver
+EOF
+touch "$stage/.complete"
+# A leftover without the mark is not ours to trust; a complete one from a
+# run that finished first is as good as this one.
+[ -f "$prefix/.complete" ] || rm -rf "$prefix"
+mv -T "$stage" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ] || die "could not move the build into $prefix"
+say "done: $prefix"
+echo "$prefix"
