@@ -59,7 +59,7 @@ say "Linux: SDL2 and SDL2_mixer (static)"
 prefix=$(bash tools/linux-deps.sh | tail -1)
 [ -f "$prefix/.complete" ] || die "tools/linux-deps.sh gave no prefix"
 say "Linux: build-release-linux"
-PKG_CONFIG_PATH=$prefix/lib/pkgconfig cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_LINUX_DEPS_PREFIX="$prefix" \
   -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
 # The music and the compiled tracks are written into res/ by the build.
 cmake --build build-release-linux -j"$jobs" \
