@@ -76,11 +76,11 @@ screen_max() {
 }
 
 # Runs a player (command words after the folder) from `folder` until the
-# screen shows something, then presses Escape in its window and waits for it
-# to end. $1: label, $2: folder, rest: the command. Sets run_status and
-# leaves the log in $work/<label>.log.
-play_and_escape() {
-  local label=$1 folder=$2; shift 2
+# screen shows something, then presses `key` (xdotool's name) in its window
+# and waits for it to end. $1: label, $2: folder, $3: key, rest: the command.
+# Sets run_status and leaves the log in $work/<label>.log.
+play_and_press() {
+  local label=$1 folder=$2 key=$3; shift 3
   local log=$work/$label.log
   xsetroot -solid black
   (cd "$folder" && exec "$@") >"$log" 2>&1 &
@@ -98,20 +98,20 @@ play_and_escape() {
     mkdir -p "$QUILLMOTH_RELEASE_SHOTS"
     xwd -root -silent | convert xwd:- "$QUILLMOTH_RELEASE_SHOTS/$label.png"
   fi
-  # Escape in the player's window until it has ended (the first press may
+  # The key in the player's window until it has ended (the first press may
   # come before the window takes keys).
   for _ in $(seq 1 60); do
     kill -0 "$pid" 2>/dev/null || break
-    timeout 20 xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape >/dev/null 2>&1
+    timeout 20 xdotool search --sync --name '^quillmoth$' windowfocus --sync key "$key" >/dev/null 2>&1
     for _ in 1 2 3 4 5; do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
   done
   if kill -0 "$pid" 2>/dev/null; then
-    bad "$label: still running after Escape"
+    bad "$label: still running after $key"
     kill "$pid" 2>/dev/null
   fi
   wait "$pid"
   run_status=$?
-  if [ "$run_status" = 0 ]; then ok "$label: Escape ends it with status 0"
+  if [ "$run_status" = 0 ]; then ok "$label: $key ends it with status 0"
   else bad "$label: status $run_status"; sed 's/^/    /' "$log" | tail -20; fi
 }
 
@@ -138,7 +138,7 @@ else
     else ok "$program: ldd resolves everything"; fi
   done
   if grep -q $'\r' "$here/README.txt"; then bad "Linux README.txt has CR"; else ok "Linux README.txt"; fi
-  SDL_VIDEO_X11_FORCE_EGL=1 play_and_escape linux "$here" ./quillmoth
+  SDL_VIDEO_X11_FORCE_EGL=1 play_and_press linux "$here" Escape ./quillmoth
 fi
 
 # --- Windows -------------------------------------------------------------
@@ -172,7 +172,10 @@ else
     export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1
     wineserver -p
-    play_and_escape windows "$here" wine ./quillmoth.exe
+    play_and_press windows "$here" Escape wine ./quillmoth.exe
+    # Alt+F4 is Windows' own close (wine's, here). On Linux it is the window
+    # manager's close, which Xvfb has none of.
+    play_and_press windows-alt-f4 "$here" alt+F4 wine ./quillmoth.exe
     wineserver -k 2>/dev/null
     unset WINEPREFIX
   else
