@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Adds deb-src entries beside the machine's deb entries for its own release
 # (same mirrors, suites and components), so `apt-get source` can fetch the
-# Debian source packages the release builds use, then updates the lists.
-# Does nothing when quillmoth's entries are there already.
+# Debian source packages the release builds use (tools/linux-deps.sh,
+# tools/cross-deps.sh), then updates the package lists. Entries of its own
+# from an earlier run are kept as they are.
 set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -12,7 +13,10 @@ if [ -z "$codename" ]; then
   exit 1
 fi
 out=/etc/apt/sources.list.d/quillmoth-deb-src
-[ -f "$out.sources" ] || [ -f "$out.list" ] && exit 0
+if [ -f "$out.sources" ] || [ -f "$out.list" ]; then
+  as_root apt-get update -qq
+  exit 0
+fi
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
