@@ -115,9 +115,8 @@ Escape or Alt+F4    quit at once
 
 Needs
 -----
-A graphics driver with OpenGL 4.1 (any GPU of the last ten years), and a
-sound device (it plays without one, silently). The window is 1920x1080,
-full screen.
+A graphics driver with OpenGL 4.1 and a sound device. It shows 1920x1080,
+full screen, in step with the display's refresh.
 
 Also here
 ---------
