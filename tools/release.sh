@@ -68,7 +68,7 @@ cmake --build build-release-linux -j"$jobs" \
 # --- Windows -------------------------------------------------------------
 if want windows; then
   say "Windows: build-release-windows"
-  bash tools/build-windows.sh build-release-windows -DCMAKE_BUILD_TYPE=Release \
+  QUILLMOTH_TARGETS="quillmoth quillmoth_studio" bash tools/build-windows.sh build-release-windows -DCMAKE_BUILD_TYPE=Release \
     -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >&2
   for exe in quillmoth.exe quillmoth_studio.exe; do
     [ -f "build-release-windows/$exe" ] || die "build-release-windows/$exe was not built"
