@@ -148,6 +148,7 @@ int capture_(const capture::CaptureOptions& options) {
         job.settings.height = options.height;
         job.settings.fps = options.fps;
         job.settings.crf = options.crf;
+        job.settings.mainProfileLevel41 = options.party;
         job.settings.kind = kind;
         job.audio = withAudio ? &audio : nullptr;
         job.plan.firstFrame = options.firstFrame;

@@ -62,9 +62,61 @@ std::string lastWord(int argc, char** argv) {
     return at > 0 && at < argc ? argv[at] : "?";
 }
 
-enum OptionId { kOut = 'o', kSize = 's', kFps = 'f', kFrames = 'n', kCrf = 'c', kHelp = 'h', kNoAudio = 1000, kJoin };
+enum OptionId { kOut = 'o', kSize = 's', kFps = 'f', kFrames = 'n', kCrf = 'c', kHelp = 'h', kNoAudio = 1000, kJoin, kParty };
+
+const int kPartyFps = 30;
+// Parties play what the H.264 Main profile at level 4.1 allows: at most 8192
+// macroblocks (16x16) a frame, 1920x1080 among them.
+const long kLevel41MaxMacroblocks = 8192;
+// A party's copy is kept at least as good as the default one.
+const int kPartyWorstCrf = 18;
+
+bool endsWithMp4(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".mp4";
+}
+
+// The rules --party adds, once every option is read (so their order does not
+// matter).
+bool applyParty(CaptureOptions& options, bool outGiven, bool fpsGiven, std::string& error) {
+    if (options.join) {
+        error = "--party renders a video; it does not go with --join";
+        return false;
+    }
+    if (!outGiven) options.out = kPartyOut;
+    if (!endsWithMp4(options.out)) {
+        error = "--party writes an .mp4 (H.264 + AAC), not '" + options.out + "'";
+        return false;
+    }
+    if (fpsGiven && options.fps != kPartyFps) {
+        error = "--party is " + std::to_string(kPartyFps) + " fps; --fps " + std::to_string(options.fps) +
+                " does not go with it";
+        return false;
+    }
+    options.fps = kPartyFps;
+    if (options.noAudio) {
+        error = "--party keeps the music; --no-audio does not go with it";
+        return false;
+    }
+    if (options.crf > kPartyWorstCrf) {
+        error = "--party keeps --crf at " + std::to_string(kPartyWorstCrf) + " or better (lower); got " +
+                std::to_string(options.crf);
+        return false;
+    }
+    const long macroblocks = static_cast<long>((options.width + 15) / 16) * ((options.height + 15) / 16);
+    if (macroblocks > kLevel41MaxMacroblocks) {
+        error = "--party is H.264 level 4.1, at most 1920x1080 or 2048x1024; --size " + std::to_string(options.width) +
+                "x" + std::to_string(options.height) + " is larger";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
+
+const char* const kPartyOut = "out/quillmoth-party.mp4";
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error) {
     static const option kLong[] = {
@@ -72,12 +124,14 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
         {"fps", required_argument, nullptr, kFps},       {"frames", required_argument, nullptr, kFrames},
         {"crf", required_argument, nullptr, kCrf},       {"no-audio", no_argument, nullptr, kNoAudio},
         {"join", required_argument, nullptr, kJoin},     {"help", no_argument, nullptr, kHelp},
+        {"party", no_argument, nullptr, kParty},
         {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its place in globals: start afresh for every call,
     // and report errors ourselves in one line.
     optind = 0;
     opterr = 0;
+    bool outGiven = false, fpsGiven = false;
     for (;;) {
         const int id = getopt_long(argc, argv, "+:h", kLong, nullptr);
         if (id == -1) break;
@@ -90,6 +144,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
                     return false;
                 }
                 options.out = value;
+                outGiven = true;
                 break;
             case kSize:
                 if (!readSize(value, options.width, options.height)) {
@@ -103,6 +158,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
                     return false;
                 }
                 options.fps = static_cast<int>(number);
+                fpsGiven = true;
                 break;
             case kFrames:
                 if (!readRange(value, options.firstFrame, options.endFrame)) {
@@ -124,6 +180,9 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
             case kJoin:
                 options.join = true;
                 options.out = value;
+                break;
+            case kParty:
+                options.party = true;
                 break;
             case kHelp:
                 options.help = true;
@@ -151,7 +210,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
         error = "--join needs the output and at least one segment: --join OUT SEG...";
         return false;
     }
-    return true;
+    return !options.party || applyParty(options, outGiven, fpsGiven, error);
 }
 
 std::string captureUsage(const char* program) {
@@ -170,6 +229,9 @@ std::string captureUsage(const char* program) {
             "  --frames A:B    frames A to B-1 (default: 0 to the end of the music); A: or :B\n"
             "  --crf N         H.264 quality for .mp4, 0 (lossless) to 51 (default 18)\n"
             "  --no-audio      video only (segments to be joined)\n"
+            "  --party         what a demo party asks beside an entry: an .mp4 (default\n"
+            "                  out/quillmoth-party.mp4), 1920x1080 (or --size up to level 4.1), 30 fps,\n"
+            "                  H.264 Main profile level 4.1, yuv420p, crf 18 (or lower), AAC stereo 192 kb/s\n"
             "  --join OUT SEG  joins segments rendered with --frames A:B --no-audio, in order, without\n"
             "                  re-encoding, and adds the music once\n"
             "  --help          this text\n";

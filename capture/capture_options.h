@@ -15,6 +15,9 @@ struct CaptureOptions {
     int fps = 60;
     int crf = 18;
     bool crfGiven = false;
+    // --party: what demo parties ask for a video beside an entry (see
+    // kPartyOut and parseCaptureOptions' rules).
+    bool party = false;
     // Frames [firstFrame, endFrame); endFrame < 0 means the end of the music.
     int64_t firstFrame = 0;
     int64_t endFrame = -1;
@@ -25,8 +28,14 @@ struct CaptureOptions {
     std::vector<std::string> segments;
 };
 
+// Where --party writes unless --out says otherwise.
+extern const char* const kPartyOut;
+
 // Reads argv. On failure gives false with a one-line `error` that names the
-// option or value at fault.
+// option or value at fault. --party means an .mp4 at 30 fps with its music,
+// 1920x1080 unless --size says otherwise: a non-.mp4 --out, another --fps,
+// --no-audio, a --crf above 18, a size past H.264 level 4.1 or --join with
+// it are errors.
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error);
 
 // The usage text for --help.

@@ -88,6 +88,15 @@ bool MediaWriter::State::openVideo(const std::string& path, std::string& error) 
         // picture.
         av_opt_set(codec->priv_data, "preset", "veryfast", 0);
         av_opt_set_double(codec->priv_data, "crf", settings.crf, 0);
+        if (settings.mainProfileLevel41) {
+            av_opt_set(codec->priv_data, "profile", "main", 0);
+            codec->profile = FF_PROFILE_H264_MAIN;
+            codec->level = 41;
+            // Level 4.1's ceilings for Main: 50 Mb/s and a 62.5 Mbit buffer.
+            // crf still decides the quality below them.
+            codec->rc_max_rate = 50000000;
+            codec->rc_buffer_size = 62500000;
+        }
     } else {
         // bgr0 is FFV1's packed RGB: the decoded pixels equal the input.
         codec->pix_fmt = AV_PIX_FMT_BGR0;

@@ -18,6 +18,10 @@ struct MediaSettings {
     int height = 0;
     int fps = 60;
     int crf = 18;  // mp4 only: x264's constant rate factor, 0..51
+    // mp4 only: H.264 Main profile at level 4.1, its bit rate and buffer
+    // limits as the rate control's ceiling (what demo parties play). Off, x264
+    // picks the profile and level the stream needs.
+    bool mainProfileLevel41 = false;
     OutputKind kind = OutputKind::Unsupported;
 };
 

@@ -22,4 +22,7 @@ fi
 prefix=$(bash "$root/tools/cross-deps.sh" | tail -1)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DQUILLMOTH_CROSS_PREFIX="$prefix" "$@"
-cmake --build "$build" -j"${QUILLMOTH_JOBS:-2}"
+# QUILLMOTH_TARGETS="a b" builds only those (tools/release.sh: the programs).
+targets=()
+for target in ${QUILLMOTH_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j"${QUILLMOTH_JOBS:-2}" "${targets[@]}"

@@ -45,45 +45,11 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-
-# apt-get source needs deb-src entries; add them for the machine's own suites
-# (same mirrors as its deb entries) when there are none.
+# apt-get source needs deb-src entries; tools/deb-src.sh adds them for the
+# machine's own suites when there are none.
 has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -q "^Version: $2\$"; }
 if ! has_source "$sdl_src" "$sdl_ver"; then
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$codename" ] || die "no VERSION_CODENAME in /etc/os-release; add deb-src lines for your suite by hand"
-  list=/etc/apt/sources.list.d/quillmoth-deb-src.sources
-  tmp=$(mktemp)
-  # deb822 stanzas of type deb whose suites are this release's: same, as deb-src.
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$list" ] || continue
-    awk -v codename="$codename" '
-      function flush() {
-        if (stanza != "" && isdeb && suite) print stanza "\n"
-        stanza = ""; isdeb = 0; suite = 0
-      }
-      /^[[:space:]]*$/ { flush(); next }
-      /^#/ { next }
-      /^Types:/ { if ($0 ~ /(^|[[:space:]])deb([[:space:]]|$)/) isdeb = 1; $0 = "Types: deb-src" }
-      /^Suites:/ { if ($0 ~ ("[[:space:]]" codename "([-[:space:]]|$)")) suite = 1 }
-      { stanza = stanza (stanza == "" ? "" : "\n") $0 }
-      END { flush() }' "$f" >>"$tmp"
-  done
-  # One-line sources.list entries.
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    awk -v codename="$codename" '$1 == "deb" {
-        for (i = 2; i <= NF; i++) if ($i == codename || index($i, codename "-") == 1) {
-          $1 = "deb-src"; lines = lines $0 "\n"; break }
-      } END { if (lines != "") printf "%s", lines }' "$f" >>"$tmp.list"
-  done
-  [ -s "$tmp" ] || [ -s "$tmp.list" ] || die "found no deb entries for $codename to mirror as deb-src; add deb-src lines by hand"
-  [ -s "$tmp" ] && as_root install -m 644 "$tmp" "$list"
-  [ -s "$tmp.list" ] && as_root install -m 644 "$tmp.list" "${list%.sources}.list"
-  rm -f "$tmp" "$tmp.list"
-  say "added deb-src entries for $codename, updating the package lists"
-  as_root apt-get update -qq >&2
+  bash "$root/tools/deb-src.sh" >&2 || die "could not add deb-src entries"
   has_source "$sdl_src" "$sdl_ver" || die "no source package $sdl_src $sdl_ver in the archive"
 fi
 

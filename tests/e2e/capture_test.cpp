@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -273,6 +274,73 @@ TEST_F(Capture, APatternWritesOnePngPerFrameNamedByItsIndex) {
               (std::vector<std::string>{"frames", "frames/0005.png", "frames/0006.png", "frames/0007.png"}));
 }
 
+// One stream's fields from `ffprobe -of compact`: "stream|key=value|...".
+std::map<std::string, std::string> compactFields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    std::istringstream parts(line);
+    std::string part;
+    while (std::getline(parts, part, '|')) {
+        const size_t equals = part.find('=');
+        if (equals != std::string::npos) fields[part.substr(0, equals)] = part.substr(equals + 1);
+    }
+    return fields;
+}
+
+// What a party asks of a video beside an entry, read back by ffprobe from the
+// file as a party's organisers would: H.264 Main at level 4.1 or lower,
+// 30 fps, yuv420p, AAC stereo at 128 kb/s or more.
+TEST_F(Capture, APartyVideoIsMainProfileLevel41At30FpsWithStereoAac) {
+    const std::string ffprobe = programOnPath("ffprobe");
+    if (ffprobe.empty()) GTEST_SKIP() << "ffprobe is not installed";
+    // Music with something in it everywhere, so the AAC encoder spends the
+    // bit rate it was given (silence costs nothing).
+    std::vector<int16_t> samples(static_cast<size_t>(kMusicSeconds * kRate) * 2);
+    uint32_t noise = 12345;
+    for (int16_t& sample : samples) {
+        noise = noise * 1664525u + 1013904223u;
+        sample = static_cast<int16_t>(static_cast<int32_t>(noise >> 16) - 32768) / 4;
+    }
+    std::string error;
+    ASSERT_TRUE(writeWavFile(dir.path() + "/res/vexel_aineet.wav", samples, kRate, 2, error)) << error;
+
+    const RunResult run = capture({"--party", "--size", "64x36", "--frames", "0:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("Captured 45 frames (0 to 44) at 64x36, 30 fps"), std::string::npos) << run.err;
+    ASSERT_TRUE(fs::exists(dir.path() + "/out/quillmoth-party.mp4")) << "the default --party output";
+
+    RunOptions probe;
+    probe.program = ffprobe;
+    probe.arguments = {"-v", "error", "-of", "compact", "-show_entries",
+                       "stream=codec_type,codec_name,profile,level,width,height,r_frame_rate,avg_frame_rate,pix_fmt,"
+                       "channels,bit_rate",
+                       "out/quillmoth-party.mp4"};
+    const RunResult probed = runQuillmoth(dir.path(), probe);
+    ASSERT_EQ(probed.exitStatus, 0) << probed.err;
+    std::map<std::string, std::string> video, audio;
+    std::istringstream lines(probed.out);
+    std::string line;
+    int streams = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("stream|", 0) != 0) continue;
+        ++streams;
+        const auto fields = compactFields(line);
+        (fields.count("codec_type") && fields.at("codec_type") == "audio" ? audio : video) = fields;
+    }
+    ASSERT_EQ(streams, 2) << probed.out;
+    EXPECT_EQ(video["codec_name"], "h264") << probed.out;
+    EXPECT_EQ(video["profile"], "Main") << probed.out;
+    EXPECT_GT(std::atoi(video["level"].c_str()), 0) << probed.out;
+    EXPECT_LE(std::atoi(video["level"].c_str()), 41) << probed.out;
+    EXPECT_EQ(video["width"], "64");
+    EXPECT_EQ(video["height"], "36");
+    EXPECT_EQ(video["r_frame_rate"], "30/1");
+    EXPECT_EQ(video["avg_frame_rate"], "30/1");
+    EXPECT_EQ(video["pix_fmt"], "yuv420p");
+    EXPECT_EQ(audio["codec_name"], "aac") << probed.out;
+    EXPECT_EQ(audio["channels"], "2");
+    EXPECT_GE(std::atol(audio["bit_rate"].c_str()), 128000) << probed.out;
+}
+
 TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     struct Case {
         std::vector<std::string> arguments;
@@ -285,6 +353,7 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
         {{"--bogus"}, "--bogus"},           {{"--fps"}, "--fps"},
         {{"extra"}, "extra"},               {{"--out", "out/demo.avi"}, "out/demo.avi"},
         {{"--join", "j.mkv"}, "--join"},    {{"--out", "out/%s.png"}, "out/%s.png"},
+        {{"--party", "--out", "out/entry.mkv"}, "out/entry.mkv"},
     };
     for (const Case& c : cases) {
         const RunResult run = capture(c.arguments);
@@ -299,6 +368,7 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("--frames A:B"), std::string::npos);
     EXPECT_NE(help.out.find("--join OUT"), std::string::npos);
+    EXPECT_NE(help.out.find("--party"), std::string::npos);
 }
 
 TEST_F(Capture, AFifoInTheMusicsPlaceFailsAtOnceNamingIt) {

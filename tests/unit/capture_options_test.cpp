@@ -105,8 +105,73 @@ TEST(CaptureOptions, HelpNamesEveryOption) {
     ASSERT_TRUE(parse({"--help"}, options, error));
     EXPECT_TRUE(options.help);
     const std::string usage = capture::captureUsage("quillmoth_capture");
-    for (const char* option : {"--out", "--size", "--fps", "--frames", "--crf", "--no-audio", "--join", "--help"}) {
+    for (const char* option : {"--out", "--size", "--fps", "--frames", "--crf", "--no-audio", "--join", "--party", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CaptureOptions, PartyIsA30FpsMp4WithMusicThatSizeAndRangeMayChange) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string out;
+        int width;
+        int height;
+        int crf;
+        int64_t firstFrame;
+        int64_t endFrame;
+    };
+    const Case cases[] = {
+        {{"--party"}, "out/quillmoth-party.mp4", 1920, 1080, 18, 0, -1},
+        {{"--out", "x/entry.MP4", "--party"}, "x/entry.MP4", 1920, 1080, 18, 0, -1},
+        {{"--party", "--size", "64x36", "--frames", "3:9"}, "out/quillmoth-party.mp4", 64, 36, 18, 3, 9},
+        {{"--party", "--fps", "30", "--crf", "12"}, "out/quillmoth-party.mp4", 1920, 1080, 12, 0, -1},
+        // Level 4.1's largest frames: 8192 macroblocks.
+        {{"--party", "--size", "2048x1024"}, "out/quillmoth-party.mp4", 2048, 1024, 18, 0, -1},
+    };
+    for (const Case& c : cases) {
+        CaptureOptions options;
+        std::string error;
+        ASSERT_TRUE(parse(c.words, options, error)) << c.words.size() << " words: " << error;
+        EXPECT_TRUE(options.party);
+        EXPECT_EQ(options.out, c.out);
+        EXPECT_EQ(options.fps, 30) << c.out;
+        EXPECT_EQ(options.width, c.width);
+        EXPECT_EQ(options.height, c.height);
+        EXPECT_EQ(options.crf, c.crf);
+        EXPECT_EQ(options.firstFrame, c.firstFrame);
+        EXPECT_EQ(options.endFrame, c.endFrame);
+        EXPECT_FALSE(options.noAudio);
+    }
+    CaptureOptions plain;
+    std::string error;
+    ASSERT_TRUE(parse({"--size", "64x36"}, plain, error));
+    EXPECT_FALSE(plain.party);
+}
+
+TEST(CaptureOptions, PartyRefusesWhatAPartyWouldNotPlay) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--party", "--out", "entry.mkv"}, "entry.mkv"},
+        {{"--out", "frames/%04d.png", "--party"}, "frames/%04d.png"},
+        {{"--party", "--out", "entry.mp4.txt"}, "entry.mp4.txt"},
+        {{"--fps", "60", "--party"}, "--fps 60"},
+        {{"--party", "--fps", "25"}, "--fps 25"},
+        {{"--party", "--no-audio"}, "--no-audio"},
+        {{"--party", "--crf", "19"}, "--crf"},
+        {{"--party", "--size", "2560x1440"}, "2560x1440"},
+        {{"--party", "--size", "1920x1090"}, "1920x1090"},  // 69 rows of macroblocks: past 8192
+        {{"--party", "--join", "all.mp4", "a.mp4"}, "--join"},
+    };
+    for (const Case& c : cases) {
+        CaptureOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(c.words, options, error)) << c.named;
+        EXPECT_NE(error.find("--party"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Builds the libraries the Linux release links statically, so its player and
+# studio run on a desktop without SDL2 or SDL2_mixer installed: SDL2 (which
+# then loads X11, Wayland, GL and the sound servers itself, when it finds
+# them) and SDL2_mixer with WAV only (the music is a WAV; Debian's own
+# library pulls in every codec). Both from Debian's own source packages, at
+# the versions the development build uses, into a cache outside the tree:
+#   ${QUILLMOTH_LINUX_CACHE:-$HOME/.cache/quillmoth-linux}/<sdl2>_<mixer>/
+# A second run finds the prefix and returns at once. The prefix is the last
+# line of stdout:  prefix=$(bash tools/linux-deps.sh | tail -1)
+# Dear ImGui needs nothing: Debian ships it as a static library only.
+set -euo pipefail
+
+jobs=${QUILLMOTH_JOBS:-2}
+
+say() { echo "linux-deps: $*" >&2; }
+die() { say "$*"; exit 1; }
+
+for tool in cc cmake dpkg-source apt-get; do
+  command -v "$tool" >/dev/null 2>&1 || die "missing $tool: run 'bash tools/install-deps.sh'"
+done
+
+source_of() {  # binary package -> "srcpkg version"
+  local out
+  if out=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null) && [ -n "${out#* }" ]; then
+    echo "$out"
+  else
+    die "$1 is not installed, so the version to build is unknown: run 'bash tools/install-deps.sh'"
+  fi
+}
+read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
+read -r mixer_src mixer_ver <<<"$(source_of libsdl2-mixer-dev)"
+
+cache=${QUILLMOTH_LINUX_CACHE:-$HOME/.cache/quillmoth-linux}
+prefix=$cache/${sdl_ver}_${mixer_ver}
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# apt-get source needs deb-src entries; add them for the machine's own suites
+# when there are none.
+if ! apt-cache showsrc "$sdl_src" 2>/dev/null | grep -q "^Version: $sdl_ver\$"; then
+  bash "$(dirname "${BASH_SOURCE[0]}")/deb-src.sh" >&2
+  apt-cache showsrc "$sdl_src" 2>/dev/null | grep -q "^Version: $sdl_ver\$" \
+    || die "no source package $sdl_src $sdl_ver in the archive"
+fi
+
+mkdir -p "$cache"
+work=$(mktemp -d "$cache/.build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage=$work/prefix
+mkdir -p "$stage"
+
+fetch() {  # srcpkg version -> prints the unpacked directory
+  local dir=$work/src/$1
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get source -qq "$1=$2" >&2) || die "apt-get source $1=$2 failed"
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+cmake_build() {  # source dir, build dir, extra args...
+  local src=$1 bld=$2; shift 2
+  cmake -S "$src" -B "$bld" -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_BUILD_TYPE=Release -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    -DCMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-}" "$@" >&2
+  cmake --build "$bld" -j"$jobs" >&2
+  cmake --install "$bld" >&2
+}
+
+say "SDL2 $sdl_ver (static, loading its system libraries at run time)"
+sdl_dir=$(fetch "$sdl_src" "$sdl_ver")
+# SDL's defaults load X11, Wayland, libdecor, ALSA, PulseAudio, PipeWire and
+# libsamplerate with dlopen: none of them is needed to start.
+cmake_build "$sdl_dir" "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+
+say "SDL2_mixer $mixer_ver (static, WAV only)"
+mixer_dir=$(fetch "$mixer_src" "$mixer_ver")
+cmake_build "$mixer_dir" "$work/build-mixer" \
+  -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_WAVE=ON -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=OFF \
+  -DSDL2MIXER_GME=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
+
+# CMake and pkg-config files name the staging folder; point them at the final
+# place before the rename.
+grep -rlF "$stage" "$stage" 2>/dev/null | while read -r f; do
+  sed -i "s|$stage|$prefix|g" "$f"
+done
+printf '%s %s\n%s %s\n' "$sdl_src" "$sdl_ver" "$mixer_src" "$mixer_ver" >"$stage/versions.txt"
+touch "$stage/.complete"
+# A leftover without the mark is not ours to trust; a complete one from a run
+# that finished first is as good as this one.
+[ -f "$prefix/.complete" ] || rm -rf "$prefix"
+mv -T "$stage" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ] || die "could not move the build into $prefix"
+say "done: $prefix"
+echo "$prefix"

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Tests the archives that tools/release.sh made for this version, as a party's
+# organisers would use them: each is unpacked into an empty folder whose path
+# has a space, an apostrophe and non-ASCII letters, and its player is started
+# from there with nothing else set up: natively for Linux, under wine in a
+# fresh prefix for Windows. It must show the demo, and Escape must end it
+# with status 0. Also: each archive holds exactly its one folder with what it
+# must ship, the zip is under 64 MB, and the programs need no library a
+# default desktop (or Windows) lacks.
+#
+#   bash tools/release.sh && bash tools/test-release.sh
+#
+# Needs a display: without one it runs itself under tools/with-display.sh.
+# Waits are generous (a software renderer takes a second a frame) and end as
+# soon as what they wait for is seen; nothing is timed.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash tools/with-display.sh bash "$0" "$@"
+fi
+export SDL_AUDIODRIVER=dummy
+
+version=$(git describe --tags --always --dirty)
+linux_name=quillmoth-$version-linux-x86_64
+windows_name=quillmoth-$version-windows-x64
+linux_archive=$root/dist/$linux_name.tar.gz
+windows_archive=$root/dist/$windows_name.zip
+max_zip_bytes=$((64 * 1024 * 1024))
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "ok: $*"; }
+bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
+
+work=$(mktemp -d /tmp/quillmoth-release-test.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+entry_folder="Jörg's party entry"
+
+# What every archive must hold, relative to its folder, besides the programs:
+# the source tree's shaders and tracks as the release build left them.
+expected_res() {
+  (cd "$root" && find res/shader -type f && ls res/rocket/sync_*.track && echo res/rocket/demo.tracks &&
+    echo res/vexel_aineet.wav) | sort
+}
+
+# $1: list of the archive's paths (files only, folder prefix included), $2:
+# folder name, $3...: the programs.
+check_contents() {
+  local list=$1 name=$2; shift 2
+  local tops
+  tops=$(cut -d/ -f1 <"$list" | sort -u)
+  if [ "$tops" = "$name" ]; then ok "$name: one top folder"; else bad "$name: top folders are: $(echo $tops)"; fi
+  local want have missing
+  want=$( (expected_res; echo README.txt; printf '%s\n' "$@") | sort)
+  have=$(sed -n "s|^$name/||p" <"$list" | grep -v '/$' | sort)
+  missing=$(comm -23 <(echo "$want") <(echo "$have"))
+  if [ -z "$missing" ]; then ok "$name: programs, README.txt, every shader, track and the music"
+  else bad "$name: missing $(echo $missing)"; fi
+  if grep -q "^$name/res/shader/lib/." "$list"; then
+    ok "$name: res/shader/lib/"
+  else
+    bad "$name: no res/shader/lib/"
+  fi
+}
+
+# The screen's brightest grey level, 0 to 255.
+screen_max() {
+  xwd -root -silent 2>/dev/null | convert xwd:- -colorspace gray -format '%[fx:int(255*maxima)]' info: 2>/dev/null || echo 0
+}
+
+# Runs a player (command words after the folder) from `folder` until the
+# screen shows something, then presses `key` (xdotool's name) in its window
+# and waits for it to end. $1: label, $2: folder, $3: key, rest: the command.
+# Sets run_status and leaves the log in $work/<label>.log.
+play_and_press() {
+  local label=$1 folder=$2 key=$3; shift 3
+  local log=$work/$label.log
+  xsetroot -solid black
+  (cd "$folder" && exec "$@") >"$log" 2>&1 &
+  local pid=$!
+  pids+=("$pid")
+  local shown=0
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    if [ "$(screen_max)" -gt 24 ]; then shown=1; break; fi
+    sleep 1
+  done
+  if [ "$shown" = 1 ]; then ok "$label: the demo is on screen"; else bad "$label: the screen stayed black"; fi
+  # QUILLMOTH_RELEASE_SHOTS=DIR keeps what the screen showed, to look at.
+  if [ "$shown" = 1 ] && [ -n "${QUILLMOTH_RELEASE_SHOTS:-}" ]; then
+    mkdir -p "$QUILLMOTH_RELEASE_SHOTS"
+    xwd -root -silent | convert xwd:- "$QUILLMOTH_RELEASE_SHOTS/$label.png"
+  fi
+  # The key in the player's window until it has ended (the first press may
+  # come before the window takes keys).
+  for _ in $(seq 1 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    timeout 20 xdotool search --sync --name '^quillmoth$' windowfocus --sync key "$key" >/dev/null 2>&1
+    for _ in 1 2 3 4 5; do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    bad "$label: still running after $key"
+    kill "$pid" 2>/dev/null
+  fi
+  wait "$pid"
+  run_status=$?
+  if [ "$run_status" = 0 ]; then ok "$label: $key ends it with status 0"
+  else bad "$label: status $run_status"; sed 's/^/    /' "$log" | tail -20; fi
+}
+
+# --- Linux ---------------------------------------------------------------
+if [ ! -f "$linux_archive" ]; then
+  bad "no $linux_archive: run tools/release.sh first"
+else
+  echo "$linux_archive: $(stat -c %s "$linux_archive") bytes"
+  tar -tzf "$linux_archive" >"$work/linux.list"
+  check_contents "$work/linux.list" "$linux_name" quillmoth quillmoth_studio
+  dest=$work/linux/$entry_folder
+  mkdir -p "$dest"
+  tar -C "$dest" -xzf "$linux_archive"
+  here=$dest/$linux_name
+  # Libraries from the system: only those of every desktop. Nothing else
+  # (SDL2, SDL2_mixer, ImGui, codecs) may be needed.
+  allowed='^(linux-vdso\.so|ld-linux-x86-64\.so|libc\.so|libm\.so|libdl\.so|libpthread\.so|librt\.so|libstdc\+\+\.so|libgcc_s\.so|libGL\.so|libEGL\.so|libGLX\.so|libGLdispatch\.so|libOpenGL\.so|libX[A-Za-z0-9_-]*\.so|libxcb[a-z0-9_-]*\.so|libxkbcommon\.so|libwayland-[a-z]+\.so|libasound\.so|libpulse[a-z-]*\.so|libpipewire-[0-9.]+\.so)'
+  for program in quillmoth quillmoth_studio; do
+    needed=$(readelf -d "$here/$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    strangers=$(echo "$needed" | grep -Ev "$allowed")
+    if [ -z "$strangers" ]; then ok "$program needs only base system libraries: $(echo $needed)"
+    else bad "$program needs $(echo $strangers)"; fi
+    if ldd "$here/$program" | grep -q "not found"; then bad "$program: ldd finds a library missing"
+    else ok "$program: ldd resolves everything"; fi
+  done
+  if grep -q $'\r' "$here/README.txt"; then bad "Linux README.txt has CR"; else ok "Linux README.txt"; fi
+  SDL_VIDEO_X11_FORCE_EGL=1 play_and_press linux "$here" Escape ./quillmoth
+fi
+
+# --- Windows -------------------------------------------------------------
+if [ ! -f "$windows_archive" ]; then
+  bad "no $windows_archive: run tools/release.sh first"
+else
+  size=$(stat -c %s "$windows_archive")
+  echo "$windows_archive: $size bytes"
+  if [ "$size" -lt "$max_zip_bytes" ]; then ok "the zip is under 64 MB ($size bytes)"
+  else bad "the zip is $size bytes, not under 64 MB"; fi
+  unzip -Z1 "$windows_archive" >"$work/windows.list"
+  check_contents "$work/windows.list" "$windows_name" quillmoth.exe quillmoth_studio.exe
+  dest=$work/windows/$entry_folder
+  mkdir -p "$dest"
+  unzip -q "$windows_archive" -d "$dest"
+  here=$dest/$windows_name
+  if [ "$(tr -cd '\r' <"$here/README.txt" | wc -c)" = "$(wc -l <"$here/README.txt")" ]; then
+    ok "Windows README.txt ends every line with CRLF"
+  else
+    bad "Windows README.txt has lines without CRLF"
+  fi
+  # Every DLL either Windows' own or beside the program (none are shipped).
+  system_dlls='^(kernel32|user32|gdi32|opengl32|winmm|imm32|ole32|oleaut32|setupapi|version|shell32|advapi32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ws2_32|cfgmgr32|hid|dinput8|dxgi|d3d11|comdlg32|shlwapi|bcrypt|rpcrt4)\.dll$'
+  for program in quillmoth.exe quillmoth_studio.exe; do
+    dlls=$(x86_64-w64-mingw32-objdump -p "$here/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
+    strangers=$(echo "$dlls" | grep -Ev "$system_dlls" | while read -r dll; do [ -f "$here/$dll" ] || echo "$dll"; done)
+    if [ -z "$strangers" ]; then ok "$program needs only Windows' own DLLs: $(echo $dlls)"
+    else bad "$program needs $(echo $strangers), which is not beside it"; fi
+  done
+  if command -v wine >/dev/null 2>&1; then
+    export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >/dev/null 2>&1
+    wineserver -p
+    play_and_press windows "$here" Escape wine ./quillmoth.exe
+    # Alt+F4 is Windows' own close (wine's, here). On Linux it is the window
+    # manager's close, which Xvfb has none of.
+    play_and_press windows-alt-f4 "$here" alt+F4 wine ./quillmoth.exe
+    wineserver -k 2>/dev/null
+    unset WINEPREFIX
+  else
+    bad "wine is not installed: run tools/install-deps.sh"
+  fi
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
