@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
+source tools/compiler-cache.sh
 jobs=${QUILLMOTH_JOBS:-2}
 say() { echo "release: $*" >&2; }
 die() { say "$*"; exit 1; }

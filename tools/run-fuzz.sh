@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${2:-build-fuzz}"
+source tools/compiler-cache.sh
 if ! command -v clang++ >/dev/null; then
   echo "run-fuzz: clang++ is needed (tools/install-deps.sh installs it)" >&2
   exit 1

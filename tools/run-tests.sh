@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 shift || true
+source tools/compiler-cache.sh
 cmake -S . -B "$build" -DQUILLMOTH_TESTS=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_FORCE_EGL=1
