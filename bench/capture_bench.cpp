@@ -66,7 +66,11 @@ int main(int argc, char** argv) {
         capture::CaptureJob job;
         job.out = out;
         std::string error;
-        job.settings = {width, height, fps, 18, capture::outputKindFor(out, error)};
+        job.settings.width = width;
+        job.settings.height = height;
+        job.settings.fps = fps;
+        job.settings.crf = 18;
+        job.settings.kind = capture::outputKindFor(out, error);
         job.plan.prerollStart = job.plan.firstFrame = first;
         job.plan.endFrame = first + frames;
         job.plan.fps = fps;
