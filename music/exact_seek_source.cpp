@@ -48,7 +48,9 @@ int SDLCALL sourceClose(SDL_RWops* rw) {
 
 uint64_t frameOffset(const WavLayout& layout, double seconds) {
     const uint64_t frames = layout.dataSize / layout.blockAlign;
-    const double wanted = std::floor(std::max(seconds, 0.0) * layout.sampleRate);
+    // The first frame at or after the time: the mixer then reports a position
+    // not before it, so a seek to a row's time never shows the row before.
+    const double wanted = std::ceil(std::max(seconds, 0.0) * layout.sampleRate);
     const uint64_t frame = wanted >= static_cast<double>(frames) ? frames : static_cast<uint64_t>(wanted);
     return layout.dataStart + frame * layout.blockAlign;
 }

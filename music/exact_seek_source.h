@@ -22,5 +22,6 @@ bool armExactSeek(SDL_RWops* source, double seconds);
 // Takes back a seek armed but not used.
 void disarmExactSeek(SDL_RWops* source);
 
-// The byte offset of the frame at `seconds`: pure, for the reader and tests.
+// The byte offset of the first frame at or after `seconds`: pure, for the
+// reader and tests.
 uint64_t frameOffset(const WavLayout& layout, double seconds);

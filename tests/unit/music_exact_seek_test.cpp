@@ -57,7 +57,13 @@ TEST(ExactSeek, FrameOffsetsLandOnFramesWithinTheData) {
     layout.dataSize = 44100 * 4 * 10;
     EXPECT_EQ(frameOffset(layout, 0.0), 44u);
     EXPECT_EQ(frameOffset(layout, 1.0), 44u + 44100u * 4);
-    EXPECT_EQ(frameOffset(layout, 1.655), 44u + 72985u * 4);  // 72985.5 frames: the frame it falls in
+    EXPECT_EQ(frameOffset(layout, 1.655), 44u + 72986u * 4);  // 72985.5 frames: the next whole one
+    // Row 32 at 145 BPM, 8 rows a beat: 72993.1 frames. The frame before it
+    // would be reported as row 31.9999, the scene before the row's.
+    const double row32 = 32.0 / (145.0 * 8.0 / 60.0);
+    const uint64_t frame = (frameOffset(layout, row32) - 44u) / 4;
+    EXPECT_GE(static_cast<double>(frame) / 44100.0, row32);
+    EXPECT_EQ(frame, 72994u);
     EXPECT_EQ(frameOffset(layout, -2.0), 44u);
     EXPECT_EQ(frameOffset(layout, 99.0), 44u + layout.dataSize);
 }
