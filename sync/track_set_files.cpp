@@ -43,7 +43,7 @@ bool trackSetFilePaths(const std::vector<NamedTrack>& tracks, const std::string&
             error = sourceName + ":" + std::to_string(track.line) + ": " + what;
             return false;
         }
-        found.push_back((fs::u8path(outDir) / relative).u8string());
+        found.push_back((fs::u8path(outDir) / fs::u8path(relative)).generic_u8string());
     }
     paths = std::move(found);
     return true;
