@@ -24,15 +24,9 @@ if [ ${#missing[@]} -gt 0 ]; then
       "(packages g++-mingw-w64-x86-64-posix, cmake, dpkg-dev)"
 fi
 
+source "$root/tools/source-build.sh"
+
 # The source package and version behind each library the Linux build links.
-source_of() {  # binary package -> "srcpkg version"
-  local out
-  if out=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null) && [ -n "${out#* }" ]; then
-    echo "$out"
-  else
-    die "$1 is not installed, so the version the Linux build uses is unknown: run 'bash tools/install-deps.sh'"
-  fi
-}
 read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
 read -r mixer_src mixer_ver <<<"$(source_of libsdl2-mixer-dev)"
 read -r imgui_src imgui_ver <<<"$(source_of libimgui-dev)"
@@ -45,26 +39,9 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-# apt-get source needs deb-src entries; tools/deb-src.sh adds them for the
-# machine's own suites when there are none.
-has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -q "^Version: $2\$"; }
-if ! has_source "$sdl_src" "$sdl_ver"; then
-  bash "$root/tools/deb-src.sh" >&2 || die "could not add deb-src entries"
-  has_source "$sdl_src" "$sdl_ver" || die "no source package $sdl_src $sdl_ver in the archive"
-fi
+ensure_source "$sdl_src" "$sdl_ver"
 
-mkdir -p "$cache"
-work=$(mktemp -d "$cache/.build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-stage=$work/prefix
-mkdir -p "$stage"
-
-fetch() {  # srcpkg version -> prints the unpacked directory
-  local dir=$work/src/$1
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get source -qq "$1=$2" >&2) || die "apt-get source $1=$2 failed"
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-}
+open_stage
 
 cmake_build() {  # source dir, build dir, extra args...
   local src=$1 bld=$2; shift 2
@@ -120,20 +97,8 @@ Libs: -L\${libdir} -limgui
 Cflags: -I\${includedir}
 EOF
 
-# CMake and pkg-config files name the staging directory; point them at the
-# final place before the rename.
-grep -rlIF "$stage" "$stage" 2>/dev/null | while read -r f; do
-  sed -i "s|$stage|$prefix|g" "$f"
-done
-cat >"$stage/versions.txt" <<EOF
+close_stage <<EOF
 $sdl_src $sdl_ver
 $mixer_src $mixer_ver
 $imgui_src $imgui_ver
 EOF
-touch "$stage/.complete"
-# A leftover without the mark is not ours to trust; a complete one from a
-# run that finished first is as good as this one.
-[ -f "$prefix/.complete" ] || rm -rf "$prefix"
-mv -T "$stage" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ] || die "could not move the build into $prefix"
-say "done: $prefix"
-echo "$prefix"

@@ -20,14 +20,7 @@ for tool in cc cmake dpkg-source apt-get; do
   command -v "$tool" >/dev/null 2>&1 || die "missing $tool: run 'bash tools/install-deps.sh'"
 done
 
-source_of() {  # binary package -> "srcpkg version"
-  local out
-  if out=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null) && [ -n "${out#* }" ]; then
-    echo "$out"
-  else
-    die "$1 is not installed, so the version to build is unknown: run 'bash tools/install-deps.sh'"
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/source-build.sh"
 read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
 read -r mixer_src mixer_ver <<<"$(source_of libsdl2-mixer-dev)"
 
@@ -38,26 +31,9 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-# apt-get source needs deb-src entries; add them for the machine's own suites
-# when there are none.
-if ! apt-cache showsrc "$sdl_src" 2>/dev/null | grep -q "^Version: $sdl_ver\$"; then
-  bash "$(dirname "${BASH_SOURCE[0]}")/deb-src.sh" >&2
-  apt-cache showsrc "$sdl_src" 2>/dev/null | grep -q "^Version: $sdl_ver\$" \
-    || die "no source package $sdl_src $sdl_ver in the archive"
-fi
+ensure_source "$sdl_src" "$sdl_ver"
 
-mkdir -p "$cache"
-work=$(mktemp -d "$cache/.build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-stage=$work/prefix
-mkdir -p "$stage"
-
-fetch() {  # srcpkg version -> prints the unpacked directory
-  local dir=$work/src/$1
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get source -qq "$1=$2" >&2) || die "apt-get source $1=$2 failed"
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
-}
+open_stage
 
 cmake_build() {  # source dir, build dir, extra args...
   local src=$1 bld=$2; shift 2
@@ -82,16 +58,4 @@ cmake_build "$mixer_dir" "$work/build-mixer" \
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_MP3=OFF \
   -DSDL2MIXER_GME=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_INSTALL=ON
 
-# CMake and pkg-config files name the staging folder; point them at the final
-# place before the rename.
-grep -rlF "$stage" "$stage" 2>/dev/null | while read -r f; do
-  sed -i "s|$stage|$prefix|g" "$f"
-done
-printf '%s %s\n%s %s\n' "$sdl_src" "$sdl_ver" "$mixer_src" "$mixer_ver" >"$stage/versions.txt"
-touch "$stage/.complete"
-# A leftover without the mark is not ours to trust; a complete one from a run
-# that finished first is as good as this one.
-[ -f "$prefix/.complete" ] || rm -rf "$prefix"
-mv -T "$stage" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ] || die "could not move the build into $prefix"
-say "done: $prefix"
-echo "$prefix"
+printf '%s %s\n%s %s\n' "$sdl_src" "$sdl_ver" "$mixer_src" "$mixer_ver" | close_stage
