@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         job.plan.prerollStart = job.plan.firstFrame = first;
         job.plan.endFrame = first + frames;
         job.plan.fps = fps;
-        job.plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+        job.plan.rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
         job.plan.width = width;
         job.plan.height = height;
 

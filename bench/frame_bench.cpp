@@ -4,6 +4,7 @@
 // both on one machine (the Windows one under wine) and gives the ratio.
 //   quillmoth_frame_bench [FRAMES=120] [WIDTHxHEIGHT=960x540]
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
 #include "support/fixture_res.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        status = demo.setUp(window, gui);
+        const ProductionReading reading = loadProduction();
+        status = reading.ok ? demo.setUp(window, gui, reading.production) : 1;
         if (status == 0) {
             const int warmUp = 10;
             auto start = std::chrono::steady_clock::now();

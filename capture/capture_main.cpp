@@ -156,7 +156,7 @@ int capture_(const capture::CaptureOptions& options) {
             options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
         job.plan.endFrame = endFrame;
         job.plan.fps = options.fps;
-        job.plan.rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+        job.plan.rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
         job.plan.width = options.width;
         job.plan.height = options.height;
 

@@ -56,17 +56,19 @@ int Demo::sceneIndex(double trackValue, int sceneCount) {
     return truncated < 0 ? 0 : truncated;
 }
 
-int Demo::setUp(Window& window, DebugGui& debugGui) {
+int Demo::setUp(Window& window, DebugGui& debugGui, const Production& production) {
     (void)window;
     quad_.emplace();
 
-    const std::string musicPath = std::string("./res/") + "vexel_aineet.wav";
+    const std::string musicPath = production.musicPath();
     MusicClock& clock = MusicClock::instance();
-    if (!clock.open(musicPath.c_str(), kBeatsPerMinute, kRowsPerBeat)) {
+    if (!clock.open(musicPath.c_str(), production.tempo.beatsPerMinute, production.tempo.rowsPerBeat)) {
         debugGui.shutdown();
         return 1;
     }
-    if (!build(kTargetWidth, kTargetHeight)) return 1;
+    DemoBuildOptions options;
+    options.scenes = production.scenes;
+    if (!build(kTargetWidth, kTargetHeight, options)) return 1;
 
     clock.play();
     return 0;
@@ -83,7 +85,7 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
         return false;
     }
 
-    for (const SceneEntry& scene : kSceneTable) {
+    for (const SceneEntry& scene : options.scenes) {
         scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "", options.reportMode);
     }
     composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "demo/frame_input.h"
+#include "demo/production.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
@@ -21,6 +22,8 @@ class Window;
 struct DemoBuildOptions {
     // How the programs' compile logs are read.
     CompileReportMode reportMode = CompileReportMode::ByVendor;
+    // The scenes, in the order the scene tracks select them.
+    std::vector<SceneEntry> scenes = shippedScenes();
 };
 
 class Demo {
@@ -28,7 +31,7 @@ public:
     // The player's set-up: opens the music, builds everything and starts the
     // music; gives 0, or the exit status of a start-up failure (after
     // printing why).
-    int setUp(Window& window, DebugGui& debugGui);
+    int setUp(Window& window, DebugGui& debugGui, const Production& production);
     // The player's frame: the music clock and the window's size into render().
     void frame(Window& window, bool sizeChanged);
     void shutDown();

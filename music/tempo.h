@@ -1,9 +1,16 @@
-// The music's tempo, defined once: the synth writes the music at it and the
-// programs count sync-track rows by it.
+// A production's tempo: how the programs count sync-track rows in the music's
+// time. The member defaults are the shipped production's (the synth writes its
+// music at them); any other production says its own in res/production.conf.
 #pragma once
 
-inline constexpr double kBeatsPerMinute = 145.0;
-inline constexpr int kRowsPerBeat = 8;
-inline constexpr int kBeatsPerBar = 4;
-inline constexpr int kRowsPerBar = kBeatsPerBar * kRowsPerBeat;
-inline constexpr double kSecondsPerRow = 60.0 / kBeatsPerMinute / kRowsPerBeat;
+struct Tempo {
+    double beatsPerMinute = 145.0;
+    int rowsPerBeat = 8;
+    int beatsPerBar = 4;
+
+    constexpr int rowsPerBar() const { return rowsPerBeat * beatsPerBar; }
+    constexpr double secondsPerRow() const { return 60.0 / beatsPerMinute / rowsPerBeat; }
+};
+
+// The shipped production's tempo.
+inline constexpr Tempo kShippedTempo{};

@@ -1,6 +1,7 @@
 // quillmoth: opens the window, sets up the demo and runs it until the music
 // ends or the viewer closes it.
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "platform/console.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
@@ -22,8 +23,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Before any window: a production that can't be read is refused as it is.
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        showStartUpFailure("quillmoth");
+        return 1;
+    }
+    const Production& production = reading.production;
+
     Window window;
-    if (!window.create(1920, 1080, "quillmoth", commandLine.displayIndex)) {
+    if (!window.create(1920, 1080, production.name.c_str(), commandLine.displayIndex)) {
         showStartUpFailure("quillmoth");
         return -1;
     }
@@ -34,7 +44,7 @@ int main(int argc, char** argv) {
     debugGui.init(window.sdlWindow(), window.glContext());
 
     Demo demo;
-    const int setUpStatus = demo.setUp(window, debugGui);
+    const int setUpStatus = demo.setUp(window, debugGui, production);
     if (setUpStatus != 0) {
         showStartUpFailure("quillmoth");
         return setUpStatus;

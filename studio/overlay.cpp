@@ -43,7 +43,7 @@ void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& t
 
 namespace {
 
-const char* sceneName(int index) { return index >= 0 && index < kSceneCount ? kSceneTable[index].name : "?"; }
+const char* sceneName(int index) { return index >= 0 && index < static_cast<int>(shippedScenes().size()) ? shippedScenes()[index].name.c_str() : "?"; }
 
 // Three to a line, so that a small window still shows the rest.
 void uniformTable(const char* heading, const ShaderProgram* program, double row) {

@@ -61,8 +61,8 @@ struct ProgramSlot {
 std::vector<ProgramSlot> programSlots(Demo& demo) {
     std::vector<ProgramSlot> slots;
     std::vector<ShaderProgram>& scenes = demo.scenePrograms();
-    for (size_t i = 0; i < scenes.size() && i < static_cast<size_t>(kSceneCount); ++i) {
-        slots.push_back({&scenes[i], fragmentPath(kSceneTable[i])});
+    for (size_t i = 0; i < scenes.size() && i < static_cast<size_t>(static_cast<int>(shippedScenes().size())); ++i) {
+        slots.push_back({&scenes[i], fragmentPath(shippedScenes()[i])});
     }
     slots.push_back({&demo.compositeProgram(), fragmentPath(kCompositeProgram)});
     slots.push_back({&demo.presentProgram(), fragmentPath(kPresentProgram)});
@@ -141,7 +141,7 @@ public:
     }
 
     bool start() {
-        if (!clock_.open(kMusicPath, kBeatsPerMinute, kRowsPerBeat, true)) return false;
+        if (!clock_.open(kMusicPath, kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat, true)) return false;
         songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
         for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
         tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
@@ -335,12 +335,12 @@ private:
         if (key == SDLK_i) return edited(editor_.cycleInterpolation(), "interpolation");
         if (key == SDLK_DELETE) return edited(editor_.deleteSelection(), "delete");
         if (moveKeys) {
-            const int32_t step = alt ? kRowsPerBar : shift ? kRowsPerBeat : 1;
+            const int32_t step = alt ? kShippedTempo.rowsPerBar() : shift ? kShippedTempo.rowsPerBeat : 1;
             return edited(editor_.moveSelection(key == SDLK_LEFT ? -step : step, 0.0f), "move");
         }
         // Time at the playhead: ] inserts, [ removes, a beat (Shift: a bar);
         // Ctrl: in every lane shown.
-        const int32_t span = shift ? kRowsPerBar : kRowsPerBeat;
+        const int32_t span = shift ? kShippedTempo.rowsPerBar() : kShippedTempo.rowsPerBeat;
         return edited(editor_.shiftTime(row, key == SDLK_RIGHTBRACKET ? span : -span, ctrl), "time");
     }
 

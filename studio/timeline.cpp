@@ -44,7 +44,7 @@ int gridRows(double pixelsPerRow, double minPixels) {
 
 std::string rulerLabel(int row) {
     char text[32];
-    if (row % kRowsPerBeat == 0) {
+    if (row % kShippedTempo.rowsPerBeat == 0) {
         const BarBeat at = barBeatAt(row);
         std::snprintf(text, sizeof text, "%d.%d", at.bar, at.beat);
     } else {

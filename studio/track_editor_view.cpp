@@ -89,8 +89,8 @@ float clampStripHeight(float wanted, float timelineHeight) {
 
 int snapUnitRows(SnapUnit unit) {
     switch (unit) {
-    case SnapUnit::Beat: return kRowsPerBeat;
-    case SnapUnit::Bar: return kRowsPerBar;
+    case SnapUnit::Beat: return kShippedTempo.rowsPerBeat;
+    case SnapUnit::Bar: return kShippedTempo.rowsPerBar();
     default: return 1;
     }
 }
@@ -298,7 +298,7 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     for (long row = firstLine; row <= rightRow; row += minor) {
         const float x = xOf(static_cast<double>(row));
         if (x < lanesLeft_) continue;
-        const ImU32 colour = row % kRowsPerBar == 0 ? kBarLine : row % kRowsPerBeat == 0 ? kBeatLine : kRowLine;
+        const ImU32 colour = row % kShippedTempo.rowsPerBar() == 0 ? kBarLine : row % kShippedTempo.rowsPerBeat == 0 ? kBeatLine : kRowLine;
         draw->AddLine(ImVec2(x, rulerBottom_ - 5.0f), ImVec2(x, lanesBottom_), colour);
         if (row % labelStep == 0) {
             draw->AddLine(ImVec2(x, rulerTop_), ImVec2(x, rulerBottom_), kBarLine);
@@ -531,8 +531,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     }
     if (drag_ == Drag::Keys) {
         int unit = snapUnitRows(snap);
-        if (io.KeyCtrl) unit = kRowsPerBeat;
-        if (io.KeyAlt) unit = kRowsPerBar;
+        if (io.KeyCtrl) unit = kShippedTempo.rowsPerBeat;
+        if (io.KeyAlt) unit = kShippedTempo.rowsPerBar();
         dragRows_ = snapRow((mouse.x - pressX_) / timeline_.pixelsPerRow, unit);
         const float fine = io.KeyShift ? 0.1f : 1.0f;
         dragValue_ = static_cast<float>(-(mouse.y - pressY_) * valuePerPixel_ * fine);

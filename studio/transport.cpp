@@ -11,7 +11,7 @@ namespace {
 constexpr double kRowSlack = 1e-6;
 
 int unitOf(double row, int unitRows) { return static_cast<int>(std::floor(row / unitRows + kRowSlack)); }
-int barOf(double row) { return unitOf(row, kRowsPerBar); }
+int barOf(double row) { return unitOf(row, kShippedTempo.rowsPerBar()); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ double unitStartFrom(double row, int unitRows, int n, double songRows) {
     return static_cast<double>(at) * unit;
 }
 
-double barStartFrom(double row, int bars, double songRows) { return unitStartFrom(row, kRowsPerBar, bars, songRows); }
+double barStartFrom(double row, int bars, double songRows) { return unitStartFrom(row, kShippedTempo.rowsPerBar(), bars, songRows); }
 
 TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows) {
     switch (key) {
@@ -34,8 +34,8 @@ TransportMove pressKey(Transport& transport, TransportKey key, double row, doubl
         return {};
     case TransportKey::RowBack: return {true, unitStartFrom(row, 1, -1, songRows)};
     case TransportKey::RowForward: return {true, unitStartFrom(row, 1, 1, songRows)};
-    case TransportKey::BeatBack: return {true, unitStartFrom(row, kRowsPerBeat, -1, songRows)};
-    case TransportKey::BeatForward: return {true, unitStartFrom(row, kRowsPerBeat, 1, songRows)};
+    case TransportKey::BeatBack: return {true, unitStartFrom(row, kShippedTempo.rowsPerBeat, -1, songRows)};
+    case TransportKey::BeatForward: return {true, unitStartFrom(row, kShippedTempo.rowsPerBeat, 1, songRows)};
     case TransportKey::BarBack: return {true, barStartFrom(row, -1, songRows)};
     case TransportKey::BarForward: return {true, barStartFrom(row, 1, songRows)};
     case TransportKey::JumpBack: return {true, barStartFrom(row, -kBarsPerJump, songRows)};
@@ -71,6 +71,6 @@ double secondsAtRow(float rowsPerSecond, double row) {
 BarBeat barBeatAt(double row) {
     const double clamped = std::max(row, 0.0);
     const int bar = barOf(clamped);
-    const int beat = static_cast<int>(std::floor((clamped - bar * kRowsPerBar) / kRowsPerBeat + kRowSlack));
+    const int beat = static_cast<int>(std::floor((clamped - bar * kShippedTempo.rowsPerBar()) / kShippedTempo.rowsPerBeat + kRowSlack));
     return {bar + 1, std::clamp(beat, 0, 3) + 1};
 }

@@ -5,7 +5,7 @@
 #include "music/tempo.h"
 
 inline constexpr int kBarsPerJump = 8;      // PageUp / PageDown
-inline constexpr int kRowsPerPhrase = 4 * kRowsPerBar;  // what L loops
+inline constexpr int kRowsPerPhrase = 4 * kShippedTempo.rowsPerBar();  // what L loops
 
 enum class TransportKey {
     PlayPause,

@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
         // Seconds at the row, as the music clock relates them.
-        const float seconds = static_cast<float>(opt.row / rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat));
+        const float seconds = static_cast<float>(opt.row / rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat));
         png::RgbImage sheet(opt.cellWidth * kColumns, opt.cellHeight * kRows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
-        std::vector<Cost> costs(kSceneCount);
+        std::vector<Cost> costs(static_cast<int>(shippedScenes().size()));
 
-        for (int i = 0; i < kSceneCount; ++i) {
-            const SceneEntry& e = kSceneTable[i];
+        for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
+            const SceneEntry& e = shippedScenes()[i];
             ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             if (program.programId == 0) {
                 status = 2;
@@ -209,15 +209,15 @@ int main(int argc, char** argv) {
             std::printf("\nms per scene at %dx%d, median of %d frames (ratio: wall time / median wall time)\n",
                         kTimingWidth, kTimingHeight, kTimingFrames - 1);
             std::printf("%2s  %-22s %-36s %8s %8s %6s\n", "#", "program", "file", "gpu", "wall", "ratio");
-            for (int i = 0; i < kSceneCount; ++i) {
+            for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
                 const Cost& c = costs[i];
                 if (c.wallMs < 0.0f) {
-                    std::printf("%2d  %-22s %-36s   failed\n", i, kSceneTable[i].name, kSceneTable[i].fragmentFile);
+                    std::printf("%2d  %-22s %-36s   failed\n", i, shippedScenes()[i].name.c_str(), shippedScenes()[i].fragmentFile.c_str());
                     continue;
                 }
                 float ratio = wallMed > 0.0f ? c.wallMs / wallMed : 0.0f;
-                std::printf("%2d  %-22s %-36s %8.2f %8.2f %5.2fx%s\n", i, kSceneTable[i].name,
-                            kSceneTable[i].fragmentFile, c.gpuMs, c.wallMs, ratio, ratio > 3.0f ? "  OVER 3x" : "");
+                std::printf("%2d  %-22s %-36s %8.2f %8.2f %5.2fx%s\n", i, shippedScenes()[i].name.c_str(),
+                            shippedScenes()[i].fragmentFile.c_str(), c.gpuMs, c.wallMs, ratio, ratio > 3.0f ? "  OVER 3x" : "");
             }
             std::printf("median: gpu %.2f ms, wall %.2f ms\n", gpuMed, wallMed);
         }

@@ -88,21 +88,21 @@ public:
         : options_(options), audio_(audio), mono_(std::move(mono)) {
         const double seconds = static_cast<double>(mono_.size()) / audio_.sampleRate;
         rowFrom_ = options.rowFrom;
-        rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / kSecondsPerRow;
+        rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / kShippedTempo.secondsPerRow();
     }
 
     // False when the rows to plot are empty, as FROM past the end of the song.
     bool hasRows() const { return rowTo_ > rowFrom_; }
 
     double rowAt(int column) const { return rowFrom_ + (rowTo_ - rowFrom_) * column / options_.width; }
-    int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * kSecondsPerRow * audio_.sampleRate)); }
+    int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * kShippedTempo.secondsPerRow() * audio_.sampleRate)); }
     int columnAtRow(double row) const {
         return static_cast<int>(std::floor((row - rowFrom_) / (rowTo_ - rowFrom_) * options_.width));
     }
 
     void drawRuler(png::RgbImage& image, int top) const {
         // Label spacing: the smallest power-of-two bar count that leaves room for the numbers.
-        int step = kRowsPerBar;
+        int step = kShippedTempo.rowsPerBar();
         while ((step / (rowTo_ - rowFrom_)) * options_.width < 44.0) step *= 2;
         for (int row = static_cast<int>(std::ceil(rowFrom_ / step)) * step; row <= rowTo_; row += step) {
             const int x = columnAtRow(row);

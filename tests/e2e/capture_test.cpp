@@ -33,7 +33,7 @@ const int kFps = 30;
 // The first frame whose row reaches `row`, from the tempo and the frame rate
 // alone: frame n shows n / fps seconds.
 int64_t firstFrameAtRow(double row, int fps) {
-    const double rowsPerSecond = static_cast<double>(rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat));
+    const double rowsPerSecond = static_cast<double>(rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat));
     int64_t n = static_cast<int64_t>(std::floor(row / rowsPerSecond * fps)) - 1;
     while (static_cast<double>(n) / fps * rowsPerSecond < row) ++n;
     return n;

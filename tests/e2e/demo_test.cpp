@@ -45,7 +45,7 @@ TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     // reported once at build.
     const std::string sampler = "[shader] Unknown uniform type 35678\n";
     std::string expected = "Opened audio at 44100 Hz 16 bit stereo\n";
-    for (int i = 0; i < kSceneCount; ++i) expected += vendorLine + loadedLine(sceneFragmentFile(i));
+    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) expected += vendorLine + loadedLine(sceneFragmentFile(i));
     expected += vendorLine;
     for (int i = 0; i < 6; ++i) expected += sampler;
     expected += loadedLine("res/shader/composite_frag.glsl");

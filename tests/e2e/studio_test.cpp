@@ -791,7 +791,7 @@ TEST_F(StudioCheck, ABrokenProgramGives1WithTheAuthorsFileAndLineWhateverTheVend
         const RunResult result = check(dir.path(), environment);
         EXPECT_EQ(result.exitStatus, 1) << vendor << result.out << result.err;
         EXPECT_NE(result.out.find("./res/shader/lib/util.glsl:4:"), std::string::npos) << vendor << result.out;
-        EXPECT_NE(result.out.find("[studio] check: ./" + sceneFragmentFile(7) + " (" + kSceneTable[7].name +
+        EXPECT_NE(result.out.find("[studio] check: ./" + sceneFragmentFile(7) + " (" + shippedScenes()[7].name +
                                   ") did not build\n"),
                   std::string::npos)
             << result.out;

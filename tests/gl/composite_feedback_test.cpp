@@ -50,7 +50,7 @@ protected:
         const bool built = buildDemo(demo, 64, 36, output);
         EXPECT_TRUE(built) << output;
         EXPECT_NE(output.find("Shader ./res/shader/composite_frag.glsl loaded"), std::string::npos) << output;
-        const float rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+        const float rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
         std::vector<float> values;
         size_t next = 0;
         for (int64_t frame = 0; next < times.size(); ++frame) {
@@ -108,7 +108,7 @@ TEST_F(CompositeFeedback, AFlashLightsThePictureAndLeavesNoTrail) {
     // The picture is black from row 29 on; flashes of 0.25 at rows 40-44 and 1 at rows 50-54.
     writeTrack(productionPath("res/rocket/sync_Composite-3ArFlash.track"),
                {{0, 0.0f, 0}, {40, 0.25f, 0}, {44, 0.0f, 0}, {50, 1.0f, 0}, {54, 0.0f, 0}});
-    const float rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+    const float rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
     const double smallFlash = 42.0 / rowsPerSecond;
     const double fullFlash = 52.0 / rowsPerSecond;
     const double after = 54.0 / rowsPerSecond;  // the first frame after the flash

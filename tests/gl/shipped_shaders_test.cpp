@@ -27,7 +27,7 @@ struct ShippedProgram {
 
 std::vector<ShippedProgram> shippedPrograms() {
     std::vector<ShippedProgram> programs;
-    for (const SceneEntry& e : kSceneTable) programs.push_back({e.name, e.fragmentFile, true});
+    for (const SceneEntry& e : shippedScenes()) programs.push_back({e.name, e.fragmentFile, true});
     programs.push_back({kCompositeProgram.name, kCompositeProgram.fragmentFile, false});
     programs.push_back({kPresentProgram.name, kPresentProgram.fragmentFile, false});
     return programs;
@@ -156,7 +156,7 @@ TEST_F(SharedTrackNamesTest, LikeNamedScenesDeclareTheSameTrackUniforms) {
         testing::internal::CaptureStdout();
         std::vector<std::set<std::string>> names;
         std::vector<std::string> programNames;
-        for (const SceneEntry& e : kSceneTable) {
+        for (const SceneEntry& e : shippedScenes()) {
             ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             std::set<std::string> set;
             for (const auto& entry : program.rocketUniforms) set.insert(entry.first);

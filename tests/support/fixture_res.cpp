@@ -91,14 +91,14 @@ void sceneColor(int index, int rgb[3]) {
     rgb[2] = 255 - 8 * index;
 }
 
-std::string sceneFragmentFile(int index) { return std::string("res/shader/") + kSceneTable[index].fragmentFile; }
+std::string sceneFragmentFile(int index) { return std::string("res/shader/") + shippedScenes()[index].fragmentFile; }
 
 void writeFixtureRes(const std::string& root, double musicSeconds) {
     const std::vector<int16_t> silence(static_cast<size_t>(musicSeconds * 44100.0) * 2, 0);
     const std::vector<uint8_t> wav = encodeWav(silence, 44100, 2);
     writeFile(root + "/res/vexel_aineet.wav", std::string(wav.begin(), wav.end()));
     writeFile(root + "/res/shader/basic_vert.glsl", kVertex);
-    for (int i = 0; i < kSceneCount; ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
+    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
     writeFile(root + "/res/shader/composite_frag.glsl", kComposite);
     writeFile(root + "/res/shader/render_quad_frag.glsl", kPresent);
     fs::create_directories(root + "/res/rocket");

@@ -176,7 +176,7 @@ TEST(CaptureOptions, PartyRefusesWhatAPartyWouldNotPlay) {
 }
 
 TEST(CaptureFrames, FrameNShowsNOverFpsAndItsRowAtTheDemosTempo) {
-    const float rowsPerSecond = rowsPerSecondFor(kBeatsPerMinute, kRowsPerBeat);
+    const float rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
     for (int fps : {24, 30, 60}) {
         for (int64_t n : {0, 1, 59, 1000, 8143}) {
             EXPECT_DOUBLE_EQ(capture::frameSeconds(n, fps), static_cast<double>(n) / fps);

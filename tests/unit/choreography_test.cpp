@@ -26,8 +26,8 @@ const char kShaderDir[] = QUILLMOTH_SOURCE_DIR "/res/shader/";
 
 // The index of the first scene of that name.
 int sceneNamed(const std::string& name) {
-    for (int i = 0; i < kSceneCount; ++i) {
-        if (name == kSceneTable[i].name) return i;
+    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
+        if (name == shippedScenes()[i].name) return i;
     }
     return -1;
 }
@@ -36,7 +36,7 @@ int sceneNamed(const std::string& name) {
 // its sources declare; programs sharing a name share the set.
 std::map<std::string, std::set<std::string>> programUniforms() {
     std::vector<std::pair<std::string, std::string>> programs;
-    for (const SceneEntry& scene : kSceneTable) programs.emplace_back(scene.name, scene.fragmentFile);
+    for (const SceneEntry& scene : shippedScenes()) programs.emplace_back(scene.name, scene.fragmentFile);
     programs.emplace_back(kCompositeProgram.name, kCompositeProgram.fragmentFile);
     programs.emplace_back(kPresentProgram.name, kPresentProgram.fragmentFile);
 
@@ -77,7 +77,7 @@ struct Choreography {
 }
 
 // As the player chooses.
-int sceneAt(const SyncTrack& track, double row) { return Demo::sceneIndex(track.valueAt(row), kSceneCount); }
+int sceneAt(const SyncTrack& track, double row) { return Demo::sceneIndex(track.valueAt(row), static_cast<int>(shippedScenes().size())); }
 
 class ChoreographyTest : public ::testing::Test {
 protected:
@@ -111,8 +111,8 @@ TEST_F(ChoreographyTest, SceneKeysAreWholeScenesOnBarLines) {
             SCOPED_TRACE(track->name + " row " + std::to_string(key.row));
             EXPECT_EQ(key.value, std::trunc(key.value));
             EXPECT_GE(key.value, 0.0f);
-            EXPECT_LE(key.value, static_cast<float>(kSceneCount - 1));
-            EXPECT_EQ(key.row % kRowsPerBar, 0);
+            EXPECT_LE(key.value, static_cast<float>(static_cast<int>(shippedScenes().size()) - 1));
+            EXPECT_EQ(key.row % kShippedTempo.rowsPerBar(), 0);
             EXPECT_EQ(key.interpolation, static_cast<int32_t>(KeyInterpolation::Step));
         }
     }
@@ -140,8 +140,8 @@ TEST_F(ChoreographyTest, EveryScenePlays) {
         if (b < 1.0) shown.insert(sceneAt(ping(), row));
         if (b > 0.0) shown.insert(sceneAt(pong(), row));
     }
-    for (int scene = 0; scene < kSceneCount; ++scene)
-        EXPECT_EQ(shown.count(scene), 1u) << "scene " << scene << " (" << kSceneTable[scene].name << ") never shows";
+    for (int scene = 0; scene < static_cast<int>(shippedScenes().size()); ++scene)
+        EXPECT_EQ(shown.count(scene), 1u) << "scene " << scene << " (" << shippedScenes()[scene].name << ") never shows";
 }
 
 TEST_F(ChoreographyTest, EndsOnTheThanksCardInBlack) {

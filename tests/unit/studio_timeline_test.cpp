@@ -101,17 +101,17 @@ TEST(EditorTimeline, ARulerSeekSnapsToTheSettingUnlessExactWithinTheSong) {
         {520.30, 1, false, 4000.0, 520.0},
         {520.70, 1, false, 4000.0, 521.0},
         {520.30, 1, true, 4000.0, 520.30},
-        {523.0, kRowsPerBeat, false, 4000.0, 520.0},
-        {525.0, kRowsPerBeat, false, 4000.0, 528.0},
-        {530.0, kRowsPerBar, false, 4000.0, 544.0},
-        {530.0, kRowsPerBar, true, 4000.0, 530.0},
-        {-7.0, kRowsPerBeat, false, 4000.0, 0.0},
+        {523.0, kShippedTempo.rowsPerBeat, false, 4000.0, 520.0},
+        {525.0, kShippedTempo.rowsPerBeat, false, 4000.0, 528.0},
+        {530.0, kShippedTempo.rowsPerBar(), false, 4000.0, 544.0},
+        {530.0, kShippedTempo.rowsPerBar(), true, 4000.0, 530.0},
+        {-7.0, kShippedTempo.rowsPerBeat, false, 4000.0, 0.0},
         {-7.0, 1, true, 4000.0, 0.0},
-        {3990.0, kRowsPerBar, false, 3999.5, 3968.0},  // the nearest bar line lies past the end: the one before
+        {3990.0, kShippedTempo.rowsPerBar(), false, 3999.5, 3968.0},  // the nearest bar line lies past the end: the one before
         {3999.4, 1, false, 3999.5, 3999.0},
         {4100.0, 1, true, 3999.5, 3999.5},
-        {20.0, kRowsPerBar, false, 20.0, 0.0},  // a song shorter than a bar
-        {NAN, kRowsPerBeat, false, 4000.0, 0.0},
+        {20.0, kShippedTempo.rowsPerBar(), false, 20.0, 0.0},  // a song shorter than a bar
+        {NAN, kShippedTempo.rowsPerBeat, false, 4000.0, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rulerSeekRow(c.row, c.unit, c.exact, c.songRows), c.to)

@@ -58,12 +58,12 @@ TEST(StudioTransport, RowAndBeatKeysStepFromTheRowOrBeatHoldingThePlayhead) {
         {TransportKey::RowForward, 998.5, 999.5, 999.0},  // the last row that starts inside the song
         {TransportKey::RowForward, 999.0, 999.5, 999.0},
         {TransportKey::RowForward, 5000.0, 0.0, 5001.0},  // length unknown: no end
-        {TransportKey::BeatForward, 520.0, 1000.0, 520.0 + kRowsPerBeat},
+        {TransportKey::BeatForward, 520.0, 1000.0, 520.0 + kShippedTempo.rowsPerBeat},
         {TransportKey::BeatForward, 517.0, 1000.0, 520.0},
-        {TransportKey::BeatBack, 520.0, 1000.0, 520.0 - kRowsPerBeat},
-        {TransportKey::BeatBack, 523.5, 1000.0, 520.0 - kRowsPerBeat},
+        {TransportKey::BeatBack, 520.0, 1000.0, 520.0 - kShippedTempo.rowsPerBeat},
+        {TransportKey::BeatBack, 523.5, 1000.0, 520.0 - kShippedTempo.rowsPerBeat},
         {TransportKey::BeatBack, 3.0, 1000.0, 0.0},
-        {TransportKey::BeatForward, 995.0, 1000.0, 1000.0 - kRowsPerBeat},
+        {TransportKey::BeatForward, 995.0, 1000.0, 1000.0 - kShippedTempo.rowsPerBeat},
     };
     for (const Case& c : cases) {
         Transport transport;

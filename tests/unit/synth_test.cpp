@@ -39,7 +39,7 @@ TEST(SynthSong, SectionsFollowEachOtherAndCoverTheSong) {
     std::set<std::string> names;
     for (size_t i = 0; i < sections.size(); ++i) {
         EXPECT_LT(sections[i].startRow, sections[i].endRow) << sections[i].name;
-        EXPECT_EQ(sections[i].startRow % kRowsPerBar, 0) << sections[i].name;
+        EXPECT_EQ(sections[i].startRow % kShippedTempo.rowsPerBar(), 0) << sections[i].name;
         if (i > 0) {
             EXPECT_EQ(sections[i].startRow, sections[i - 1].endRow) << sections[i].name;
         }
@@ -94,7 +94,7 @@ TEST(SynthSong, DrumsOnlyWhereTheArrangementHasThem) {
         if (event.row >= main.startRow && event.row < main.endRow) ++kicksInMain;
     }
     EXPECT_EQ(kicksInBreakdown, 0);
-    EXPECT_EQ(kicksInMain, (main.endRow - main.startRow) / kRowsPerBeat);  // four to the floor
+    EXPECT_EQ(kicksInMain, (main.endRow - main.startRow) / kShippedTempo.rowsPerBeat);  // four to the floor
 }
 
 TEST(SynthSong, ParsesNoteNames) {
@@ -201,7 +201,7 @@ TEST(SynthRender, LoudestPartStaysBelowFullScaleWithoutOffset) {
     const Section& finale = sectionNamed("finale");
     RenderOptions options;
     options.startRow = finale.startRow;
-    options.endRow = finale.startRow + 2 * kRowsPerBar;
+    options.endRow = finale.startRow + 2 * kShippedTempo.rowsPerBar();
     const RenderResult result = renderSong(options);
     EXPECT_EQ(result.frames, rowToFrame(options.endRow) - rowToFrame(options.startRow));
     const LevelStats stats = measure(result.interleaved);

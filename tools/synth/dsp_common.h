@@ -1,5 +1,5 @@
 // Rates, tempo arithmetic and a seeded noise source shared by every voice.
-// The tempo itself is the music's, shared with the programs.
+// The tempo itself is the shipped production's default, shared with the programs.
 #pragma once
 
 #include "music/tempo.h"
@@ -8,6 +8,10 @@
 #include <cstdint>
 
 namespace synth {
+
+// The shipped production's tempo, which the music is written at.
+constexpr int kRowsPerBar = kShippedTempo.rowsPerBar();
+constexpr double kSecondsPerRow = kShippedTempo.secondsPerRow();
 
 constexpr int kSampleRate = 44100;
 constexpr int kRowsPerStep = 2;  // one sixteenth note

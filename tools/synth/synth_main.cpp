@@ -18,7 +18,7 @@ void printSections() {
     for (const synth::Section& section : synth::songSections()) {
         std::printf("  %-10s %9d %9d %9.3f %9.3f %5d\n", section.name.c_str(), section.startRow, section.endRow,
                     synth::rowToSeconds(section.startRow), synth::rowToSeconds(section.endRow),
-                    (section.endRow - section.startRow) / kRowsPerBar);
+                    (section.endRow - section.startRow) / synth::kRowsPerBar);
     }
 }
 

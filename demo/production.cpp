@@ -1,0 +1,287 @@
+#include "demo/production.h"
+
+#include "io/regular_file.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+const std::vector<SceneEntry>& shippedScenes() {
+    // Entries 9 and 10 share a name (and so their tracks); entry 24 repeats
+    // entry 4 as a program object of its own.
+    static const std::vector<SceneEntry> scenes = {
+        {"Basic", "basic_frag.glsl"},
+        {"RayMarch", "ray_marching_frag.glsl"},
+        {"Pedestal", "pedestal.glsl"},
+        {"FractalTemple", "fractal_temple.glsl"},
+        {"Ayy", "ayy_lmao_marching.glsl"},
+        {"Ayy2", "ayy_lmao_marching2.glsl"},
+        {"Ayy3", "ayy_lmao_marching3.glsl"},
+        {"Ayy4", "ayy_lmao_marching4.glsl"},
+        {"Ayy5", "ayy_lmao_marching5.glsl"},
+        {"Ayy6", "ayy_lmao_marching6.glsl"},
+        {"Ayy6", "ayy_lmao_marching6a.glsl"},
+        {"Ayy7", "ayy_lmao_marching7.glsl"},
+        {"Ayy8", "ayy_lmao_marching8.glsl"},
+        {"Ayy9", "ayy_lmao_marching9.glsl"},
+        {"Ayy10", "ayy_lmao_marching10.glsl"},
+        {"Ayy11", "ayy_lmao_marching11.glsl"},
+        {"Ayy12", "ayy_lmao_marching12.glsl"},
+        {"Ayy13", "ayy_lmao_marching13.glsl"},
+        {"Ayy14", "ayy_lmao_marching14.glsl"},
+        {"Ayy15", "ayy_lmao_marching15.glsl"},
+        {"Ayy16", "ayy_lmao_marching16.glsl"},
+        {"Ayy17", "ayy_lmao_marching17.glsl"},
+        {"Ayy18", "ayy_lmao_marching18.glsl"},
+        {"Ayy19", "ayy_lmao_marching19.glsl"},
+        {"Ayy", "ayy_lmao_marching.glsl"},
+        {"Text", "text_frag.glsl"},
+        {"2DishSpaceTwister", "2dish_space_twister_frag.glsl"},
+        {"IcoDodecaSpikeBlend", "ico_dodeca_spike_blend_frag.glsl"},
+        {"IcoDodecaSpikeBlend2", "ico_dodeca_spike_blend2_frag.glsl"},
+        {"LooneyTunnelTwoDee", "kukkatunneli.glsl"},
+    };
+    return scenes;
+}
+
+namespace {
+
+// Longer names would be cut in their tracks' file names, where two could meet.
+const size_t kMaxSceneNameBytes = 64;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBlank(text[at])) ++at;
+        const size_t start = at;
+        while (at < text.size() && !isBlank(text[at])) ++at;
+        if (at > start) words.push_back(text.substr(start, at - start));
+    }
+    return words;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && isBlank(text[start])) ++start;
+    while (end > start && isBlank(text[end - 1])) --end;
+    return text.substr(start, end - start);
+}
+
+// Plain decimal only: digits with an optional fraction. No sign, exponent,
+// hexadecimal, nan or inf, so no spelling reaches a value the range check
+// would not see.
+bool parseDecimal(const std::string& word, double& value) {
+    size_t digits = 0, at = 0;
+    while (at < word.size() && std::isdigit(static_cast<unsigned char>(word[at]))) ++at, ++digits;
+    if (at < word.size() && word[at] == '.') {
+        ++at;
+        size_t fraction = 0;
+        while (at < word.size() && std::isdigit(static_cast<unsigned char>(word[at]))) ++at, ++fraction;
+        if (fraction == 0) return false;
+        digits += fraction;
+    }
+    if (digits == 0 || at != word.size() || word.size() > 32) return false;
+    value = std::strtod(word.c_str(), nullptr);
+    return std::isfinite(value);
+}
+
+bool parseWhole(const std::string& word, int& value) {
+    if (word.empty() || word.size() > 9) return false;
+    for (char c : word) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    value = std::atoi(word.c_str());
+    return true;
+}
+
+// A path the author gives under a folder of the production: relative, with
+// no way out of it.
+std::string pathProblem(const std::string& path) {
+    if (path.empty()) return "is empty";
+    if (path[0] == '/' || path.find('\\') != std::string::npos || path.find(':') != std::string::npos)
+        return "must be a relative path with '/' between its parts";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return "must name a file inside its folder, without '.', '..' or '//'";
+        start = end + 1;
+    }
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7f) return "has a control character";
+    }
+    return "";
+}
+
+std::string sceneNameProblem(const std::string& name) {
+    if (name.size() > kMaxSceneNameBytes) return "is longer than 64 bytes";
+    for (unsigned char c : name) {
+        if (c == ':') return "has a ':', which ends the prefix of a track name";
+        if (c < 0x20 || c == 0x7f) return "has a control character";
+    }
+    if (name == "Composite" || name == "Quad") return "is the name of a pass after the scenes";
+    return "";
+}
+
+struct Reader {
+    std::string fileName;
+    Production production;
+    std::map<std::string, size_t> seen;  // setting -> the line that gave it
+    bool anyScene = false;
+    std::string error;
+
+    bool fail(size_t line, const std::string& what) {
+        error = fileName + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+
+    bool oneValue(size_t line, const std::string& key, const std::vector<std::string>& words) {
+        if (words.size() < 2) return fail(line, key + " needs a value");
+        if (words.size() > 2) return fail(line, key + " takes one value, not '" + words[1] + " " + words[2] + "'");
+        return true;
+    }
+
+    bool wholeIn(size_t line, const std::string& key, const std::string& word, int low, int high, int& out) {
+        int value = 0;
+        if (!parseWhole(word, value) || value < low || value > high)
+            return fail(line, key + " must be a whole number from " + std::to_string(low) + " to " +
+                                  std::to_string(high) + ", not '" + word + "'");
+        out = value;
+        return true;
+    }
+
+    bool setting(size_t line, const std::string& text) {
+        const std::vector<std::string> words = wordsOf(text);
+        if (words.empty()) return true;
+        const std::string& key = words[0];
+        if (key != "scene") {
+            const auto [at, fresh] = seen.emplace(key, line);
+            const bool known = key == "name" || key == "music" || key == "tempo" || key == "rows-per-beat" ||
+                               key == "beats-per-bar";
+            if (known && !fresh) return fail(line, key + " is given twice (first on line " + std::to_string(at->second) + ")");
+        }
+        if (key == "name") {
+            // The rest of the line, blanks inside it kept.
+            const std::string name = trimmed(trimmed(text).substr(key.size()));
+            if (name.empty()) return fail(line, "name needs a value");
+            for (unsigned char c : name) {
+                if (c < 0x20 || c == 0x7f) return fail(line, "name has a control character");
+            }
+            production.name = name;
+            return true;
+        }
+        if (key == "music") {
+            // The rest of the line: musicians' file names have blanks.
+            const std::string file = trimmed(trimmed(text).substr(key.size()));
+            if (file.empty()) return fail(line, "music needs a value");
+            const std::string problem = pathProblem(file);
+            if (!problem.empty()) return fail(line, "music '" + file + "' " + problem);
+            if (file.rfind("res/", 0) != 0 || file.size() == 4)
+                return fail(line, "music must be a file under res/ (e.g. res/song.ogg), not '" + file + "'");
+            production.musicFile = file;
+            return true;
+        }
+        if (key == "tempo") {
+            if (!oneValue(line, key, words)) return false;
+            double bpm = 0.0;
+            if (!parseDecimal(words[1], bpm) || bpm <= 0.0 || bpm > 999.0)
+                return fail(line, "tempo must be a decimal number of beats per minute above 0 and at most 999, not '" +
+                                      words[1] + "'");
+            production.tempo.beatsPerMinute = bpm;
+            return true;
+        }
+        if (key == "rows-per-beat") {
+            return oneValue(line, key, words) && wholeIn(line, key, words[1], 1, 64, production.tempo.rowsPerBeat);
+        }
+        if (key == "beats-per-bar") {
+            return oneValue(line, key, words) && wholeIn(line, key, words[1], 1, 32, production.tempo.beatsPerBar);
+        }
+        if (key == "scene") {
+            if (words.size() < 2) return fail(line, "scene needs a name and a fragment file");
+            if (words.size() < 3) return fail(line, "scene '" + words[1] + "' needs a fragment file under res/shader/");
+            if (words.size() > 3) return fail(line, "scene takes a name and a file, not also '" + words[3] + "'");
+            const std::string nameProblem = sceneNameProblem(words[1]);
+            if (!nameProblem.empty()) return fail(line, "scene name '" + words[1] + "' " + nameProblem);
+            const std::string fileProblem = pathProblem(words[2]);
+            if (!fileProblem.empty()) return fail(line, "scene file '" + words[2] + "' " + fileProblem);
+            if (!anyScene) production.scenes.clear();
+            anyScene = true;
+            production.scenes.push_back({words[1], words[2]});
+            return true;
+        }
+        return fail(line, "unknown setting '" + key +
+                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
+    }
+};
+
+}  // namespace
+
+ProductionReading parseProduction(const std::string& text, const std::string& fileName) {
+    ProductionReading reading;
+    Reader reader{fileName, Production{}, {}, false, {}};
+    size_t start = 0, line = 0;
+    // A leading byte-order mark is an editor's, not the author's.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+    while (start < text.size()) {
+        ++line;
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string content = text.substr(start, end - start);
+        start = end + 1;
+        if (!content.empty() && content.back() == '\r') content.pop_back();
+        if (content.find('\0') != std::string::npos) {
+            reading.error = fileName + ":" + std::to_string(line) + ": has a NUL byte: not a text file";
+            return reading;
+        }
+        const size_t comment = content.find('#');
+        if (comment != std::string::npos) content.resize(comment);
+        if (!reader.setting(line, content)) {
+            reading.error = reader.error;
+            return reading;
+        }
+    }
+    reading.ok = true;
+    reading.production = std::move(reader.production);
+    return reading;
+}
+
+ProductionReading loadProduction() {
+    const std::string path = std::string("./") + kProductionFile;
+    FileInfo info;
+    if (!fileInfo(path, info)) {
+        // No file: the shipped production.
+        ProductionReading reading;
+        reading.ok = true;
+        return reading;
+    }
+    std::string text, why;
+    const FileOpenStatus status = readRegularFile(path, kMaxProductionFileBytes, text, why);
+    if (status != FileOpenStatus::Ok) {
+        ProductionReading reading;
+        reading.error = std::string(kProductionFile) + ": " +
+                        (status == FileOpenStatus::TooLarge ? "is larger than 1 MiB: not a production file" : why);
+        return reading;
+    }
+    return parseProduction(text);
+}
+
+std::string productionFileStem(const std::string& name) {
+    std::string stem;
+    for (unsigned char c : name) {
+        if (std::isalnum(c)) {
+            stem += static_cast<char>(std::tolower(c));
+        } else if (c == ' ' || c == '\t' || c == '-') {
+            if (!stem.empty() && stem.back() != '-') stem += '-';
+        } else if (c == '_' || c == '.') {
+            stem += static_cast<char>(c);
+        }
+    }
+    while (!stem.empty() && (stem.back() == '-' || stem.back() == '.')) stem.pop_back();
+    while (!stem.empty() && (stem.front() == '-' || stem.front() == '.')) stem.erase(0, 1);
+    return stem.empty() ? "production" : stem;
+}

@@ -1,0 +1,65 @@
+// What a production says about itself: its name, its music, its tempo and its
+// scenes, read from res/production.conf under the production's root (the
+// folder every program runs from). Every setting is optional; a missing one
+// keeps the shipped production's value, and a production without the file is
+// the shipped one.
+//
+// The file is author-kept text, one setting a line, `#` starting a comment,
+// words separated by blanks:
+//
+//   name          Neon Garden          the rest of the line
+//   music         res/garden.ogg       a file under res/, from the root
+//   tempo         128                  beats per minute, above 0, at most 999
+//   rows-per-beat 4                    1 to 64
+//   beats-per-bar 4                    1 to 32
+//   scene         Tunnel tunnel.glsl   a scene's name (its tracks' prefix) and
+//                                      fragment file under res/shader/; its
+//                                      index is its place among the scenes
+#pragma once
+
+#include "music/tempo.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SceneEntry {
+    std::string name;          // prefixes the names of the program's tracks
+    std::string fragmentFile;  // under ./res/shader/
+};
+
+// The shipped production's 30 scenes, in the order its scene tracks select them.
+const std::vector<SceneEntry>& shippedScenes();
+
+struct Production {
+    std::string name = "quillmoth";
+    std::string musicFile = "res/vexel_aineet.wav";  // from the production's root
+    Tempo tempo;
+    std::vector<SceneEntry> scenes = shippedScenes();
+
+    // The music's path as the programs open it.
+    std::string musicPath() const { return "./" + musicFile; }
+};
+
+// Where the programs look for the file, and how its messages name it.
+inline constexpr const char* kProductionFile = "res/production.conf";
+// Larger is not a production file; nothing of it is read.
+inline constexpr uint64_t kMaxProductionFileBytes = 1 << 20;
+
+struct ProductionReading {
+    bool ok = false;
+    Production production;
+    std::string error;  // "res/production.conf:LINE: what is wrong" when not ok
+};
+
+// The production a file's text describes. Pure: `fileName` only names the
+// file in the error.
+ProductionReading parseProduction(const std::string& text, const std::string& fileName = kProductionFile);
+
+// Reads ./res/production.conf when there is one (the shipped production when
+// there is none). Prints nothing: a program prints `error` as it is and stops.
+ProductionReading loadProduction();
+
+// The name made safe as a file name: lower case, blanks as '-', only letters,
+// digits, '-', '_' and '.' kept; "production" when nothing is left.
+std::string productionFileStem(const std::string& name);
