@@ -1,0 +1,45 @@
+// quillmoth_production: the production in the current folder as the programs
+// read it, every setting spelled out, for scripts (the release, the grade
+// report) that must agree with the programs without reading the file
+// themselves. Status 1, with the reader's message, when it can't be read.
+#include "demo/production.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void printProduction(const Production& p) {
+    std::printf("name %s\n", p.name.c_str());
+    std::printf("stem %s\n", productionFileStem(p.name).c_str());
+    std::printf("music %s\n", p.musicFile.c_str());
+    std::printf("tempo %.15g\n", p.tempo.beatsPerMinute);
+    std::printf("rows-per-beat %d\n", p.tempo.rowsPerBeat);
+    std::printf("beats-per-bar %d\n", p.tempo.beatsPerBar);
+    for (const SceneEntry& scene : p.scenes) std::printf("scene %s %s\n", scene.name.c_str(), scene.fragmentFile.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: quillmoth_production\n"
+                    "  Run from a production's root: prints res/production.conf as the programs read it\n"
+                    "  (the shipped production's values where it says nothing), one setting a line:\n"
+                    "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar\n"
+                    "  and one scene line per scene.\n");
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "quillmoth_production: unexpected argument '%s' (run it from the production's root)\n", argv[1]);
+        return 2;
+    }
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        return 1;
+    }
+    printProduction(reading.production);
+    return 0;
+}
