@@ -9,6 +9,7 @@
 #include "capture/readback.h"
 #include "capture/segment_join.h"
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
 #include "music/wav_file.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const char* const kMusicPath = "./res/vexel_aineet.wav";
 const char* const kProgram = "quillmoth_capture";
 // Enough for the composite's trails and flow to settle (they fall below one
 // 8-bit step within about 2.5 s at their longest), so a segment that starts
@@ -80,10 +80,10 @@ private:
     int64_t lastStep_ = 0;
 };
 
-int join(const capture::CaptureOptions& options) {
+int join(const capture::CaptureOptions& options, const Production& production) {
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const std::string music = options.noAudio ? "" : kMusicPath;
+    const std::string music = options.noAudio ? "" : production.musicPath();
     if (!capture::joinSegments(options.out, options.segments, music, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
@@ -93,7 +93,7 @@ int join(const capture::CaptureOptions& options) {
     return 0;
 }
 
-int capture_(const capture::CaptureOptions& options) {
+int capture_(const capture::CaptureOptions& options, const Production& production) {
     std::string error;
     const capture::OutputKind kind = capture::outputKindFor(options.out, error);
     if (kind == capture::OutputKind::Unsupported) {
@@ -101,9 +101,10 @@ int capture_(const capture::CaptureOptions& options) {
         return 2;
     }
 
+    const std::string musicPath = production.musicPath();
     WavAudio music;
-    if (!readWavFile(kMusicPath, music, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, kMusicPath, error.c_str());
+    if (!readWavFile(musicPath, music, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
         return 1;
     }
     const double musicSeconds =
@@ -141,7 +142,9 @@ int capture_(const capture::CaptureOptions& options) {
     {
         // The demo's GL objects go before the context does.
         Demo demo;
-        if (!demo.build(options.width, options.height)) status = 1;
+        DemoBuildOptions buildOptions;
+        buildOptions.scenes = production.scenes;
+        if (!demo.build(options.width, options.height, buildOptions)) status = 1;
         capture::CaptureJob job;
         job.out = options.out;
         job.settings.width = options.width;
@@ -156,7 +159,7 @@ int capture_(const capture::CaptureOptions& options) {
             options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
         job.plan.endFrame = endFrame;
         job.plan.fps = options.fps;
-        job.plan.rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
+        job.plan.rowsPerSecond = rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat);
         job.plan.width = options.width;
         job.plan.height = options.height;
 
@@ -203,5 +206,11 @@ int main(int argc, char** argv) {
         std::fputs(capture::captureUsage(kProgram).c_str(), stdout);
         return 0;
     }
-    return options.join ? join(options) : capture_(options);
+    // Before anything is rendered or written.
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        return 1;
+    }
+    return options.join ? join(options, reading.production) : capture_(options, reading.production);
 }
