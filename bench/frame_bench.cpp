@@ -2,7 +2,10 @@
 // production of the tests, timed over a fixed number of frames after a
 // warm-up. Built for Linux and for Windows; tools/windows-frame-bench.sh runs
 // both on one machine (the Windows one under wine) and gives the ratio.
-//   quillmoth_frame_bench [FRAMES=120] [WIDTHxHEIGHT=960x540]
+//   quillmoth_frame_bench [FRAMES=120] [WIDTHxHEIGHT=960x540] [production]
+// With `production`, the fixture has a res/production.conf that spells out
+// its 30 scenes and tempo, so the two runs draw the same frames and differ
+// only by the file.
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "platform/debug_gui.h"
@@ -14,18 +17,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
     int width = 960;
     int height = 540;
-    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
-        std::fprintf(stderr, "usage: quillmoth_frame_bench [FRAMES] [WIDTHxHEIGHT]\n");
+    const bool withProductionFile = argc > 3 && std::string(argv[3]) == "production";
+    if ((argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) || (argc > 3 && !withProductionFile)) {
+        std::fprintf(stderr, "usage: quillmoth_frame_bench [FRAMES] [WIDTHxHEIGHT] [production]\n");
         return 2;
     }
     TempDir dir;
     // Longer than any run of the bench: the music never ends it.
     writeFixtureRes(dir.path(), 120.0);
+    if (withProductionFile) {
+        std::string text = "name quillmoth frame bench\nmusic res/vexel_aineet.wav\ntempo 145\nrows-per-beat 8\n";
+        for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
+            text += "scene " + shippedScenes()[static_cast<size_t>(i)].name + " " +
+                    sceneFragmentFile(i).substr(std::string("res/shader/").size()) + "\n";
+        }
+        writeFile(dir.path() + "/res/production.conf", text);
+    }
     WorkingDirectory inFixture(dir.path());
     if (!dir.ok() || !inFixture.ok()) {
         std::fprintf(stderr, "no fixture folder\n");
