@@ -3,8 +3,15 @@
 #include "io/file_watcher.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
+
+std::string pollingNote() {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", FileWatcher::kPollSeconds);
+    return seconds;
+}
 
 std::string folderOf(const std::string& filePath) {
     const size_t slash = filePath.find_last_of('/');
@@ -19,8 +26,7 @@ FileWatcher::FileWatcher(WatchCalls calls) : calls_(calls) {
     std::string why;
     reports_ = calls_.open(why);
     if (reports_ == nullptr) {
-        std::printf("[studio] no file change reports (%s): files are looked at every %.2f s\n", why.c_str(),
-                    kPollSeconds);
+        notices_.push_back("no file change reports (" + why + "): files are looked at every " + pollingNote() + " s");
     }
 }
 
@@ -47,8 +53,8 @@ void FileWatcher::addWatch(Folder& folder) {
     if (folder.watchId >= 0) {
         --unwatched_;
     } else {
-        std::printf("[studio] can't watch %s (%s): files are looked at every %.2f s\n", folder.path.c_str(),
-                    why.c_str(), kPollSeconds);
+        notices_.push_back("can't watch " + folder.path + " (" + why + "): files are looked at every " + pollingNote() +
+                           " s");
     }
 }
 
@@ -68,8 +74,7 @@ bool FileWatcher::drainReports() {
     std::string why;
     const WatchDrain drained = calls_.drain(reports_, lost_, why);
     if (drained == WatchDrain::Broken) {
-        std::printf("[studio] file change reports failed (%s): files are looked at every %.2f s\n", why.c_str(),
-                    kPollSeconds);
+        notices_.push_back("file change reports failed (" + why + "): files are looked at every " + pollingNote() + " s");
         calls_.close(reports_);
         reports_ = nullptr;
         return true;
@@ -79,8 +84,8 @@ bool FileWatcher::drainReports() {
             if (folder.watchId != id) continue;
             folder.watchId = -1;
             ++unwatched_;
-            std::printf("[studio] %s is no longer watched: files are looked at every %.2f s until it is back\n",
-                        folder.path.c_str(), kPollSeconds);
+            notices_.push_back(folder.path + " is no longer watched: files are looked at every " + pollingNote() +
+                               " s until it is back");
         }
     }
     return drained == WatchDrain::Reported;

@@ -65,6 +65,13 @@ public:
     // The system's reports are not (or not for every folder) in use.
     bool polling() const { return reports_ == nullptr || unwatched_ > 0; }
 
+    // What a person should hear of since the last clearNotices() (no
+    // reports, a folder that can't be watched, reports that failed), oldest
+    // first, each a line without its end. The program says them with its own
+    // prefix.
+    const std::vector<std::string>& notices() const { return notices_; }
+    void clearNotices() { notices_.clear(); }
+
 private:
     struct Folder {
         std::string path;
@@ -79,6 +86,7 @@ private:
     void* reports_ = nullptr;
     std::vector<Folder> folders_;
     std::vector<int> lost_;  // kept between asks: no allocation once grown
+    std::vector<std::string> notices_;
     int unwatched_ = 0;
     bool pending_ = true;  // the first ask looks: nothing was watched before
     double lastLook_ = 0.0;

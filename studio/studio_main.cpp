@@ -149,6 +149,7 @@ public:
         watcher_.watchFolderOf(kTrackText);
         watcher_.watchFolder(kTrackDir);
         watcher_.watchFolderOf(demo_.syncDevice()->basePath());
+        sayWatcherNotices();
         ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
 
         clock_.play();
@@ -207,9 +208,16 @@ private:
             watchedGeneration_ = shaders_.filesGeneration();
             for (const std::string& path : shaders_.watchedFiles()) watcher_.watchFolderOf(path);
         }
-        if (!watcher_.possiblyChanged(std::chrono::duration<double>(now.time_since_epoch()).count())) return;
+        const bool changed = watcher_.possiblyChanged(std::chrono::duration<double>(now.time_since_epoch()).count());
+        sayWatcherNotices();
+        if (!changed) return;
         shaders_.look();
         if (tracks_->look()) editor_.forgetMissingKeys();
+    }
+
+    void sayWatcherNotices() {
+        for (const std::string& notice : watcher_.notices()) std::printf("[studio] %s\n", notice.c_str());
+        watcher_.clearNotices();
     }
 
     void handleEvents() {

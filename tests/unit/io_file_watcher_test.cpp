@@ -204,10 +204,15 @@ TEST_F(IoFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
     calls.addFolder = neverCalled;
     FileWatcher watcher(calls);
     watcher.watchFolderOf(path("res/shader/scene.glsl"));
-    const std::string said = testing::internal::GetCapturedStdout();
+    // The watcher speaks for no program: it prints nothing, the program says
+    // its notices.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(watcher.polling());
-    EXPECT_EQ(said, std::string("[studio] no file change reports (") + std::strerror(EMFILE) +
-                        "): files are looked at every 0.25 s\n");
+    ASSERT_EQ(watcher.notices().size(), 1u);
+    EXPECT_EQ(watcher.notices()[0],
+              std::string("no file change reports (") + std::strerror(EMFILE) + "): files are looked at every 0.25 s");
+    watcher.clearNotices();
+    EXPECT_TRUE(watcher.notices().empty());
 
     const double poll = FileWatcher::kPollSeconds;
     EXPECT_TRUE(watcher.possiblyChanged(0.0));
@@ -221,11 +226,11 @@ TEST_F(IoFileWatcher, WithoutReportsTheFilesAreLookedAtOnATimer) {
 TEST_F(IoFileWatcher, AFolderThatCantBeWatchedIsPolledUntilItCanBe) {
     FileWatcher watcher;
     watchProduction(watcher);
-    testing::internal::CaptureStdout();
+    watcher.clearNotices();
     watcher.watchFolderOf(path("res/later/file.glsl"));
-    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(watcher.polling());
-    EXPECT_NE(said.find("[studio] can't watch " + path("res/later") + " ("), std::string::npos) << said;
+    ASSERT_EQ(watcher.notices().size(), 1u);
+    EXPECT_EQ(watcher.notices()[0].rfind("can't watch " + path("res/later") + " (", 0), 0u) << watcher.notices()[0];
     EXPECT_TRUE(watcher.possiblyChanged(kNow));
 
     const double poll = FileWatcher::kPollSeconds;
@@ -251,12 +256,13 @@ TEST_F(IoFileWatcher, AWatchedFolderRemovedAndMadeAgainIsWatchedAgain) {
 #endif
     FileWatcher watcher;
     watchProduction(watcher);
-    testing::internal::CaptureStdout();
+    watcher.clearNotices();
     fs::remove_all(path("res/rocket"));
     EXPECT_TRUE(reportedSoon(watcher, kNow));
     settle(watcher, kNow);
-    const std::string said = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(watcher.polling());
+    std::string said;
+    for (const std::string& notice : watcher.notices()) said += notice + "\n";
     EXPECT_NE(said.find(path("res/rocket") + " is no longer watched"), std::string::npos) << said;
 
     const double poll = FileWatcher::kPollSeconds;
