@@ -6,10 +6,6 @@
 #include "io/file_watcher.h"
 #include "io/windows_text.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <memory>

@@ -34,6 +34,23 @@ std::string notRegularReason(FileKind kind) {
     return kind == FileKind::Regular ? std::string() : std::string("is ") + describeKind(kind) + ", not a regular file";
 }
 
+OpenedFile checkOpenedFile(const FileInfo& info, uint64_t maxBytes) {
+    OpenedFile result;
+    if (info.kind != FileKind::Regular) {
+        result.status = FileOpenStatus::NotRegular;
+        result.why = notRegularReason(info.kind);
+        return result;
+    }
+    result.size = info.size;
+    if (result.size > maxBytes) {
+        result.status = FileOpenStatus::TooLarge;
+        result.why = "is " + std::to_string(result.size) + " bytes, over the limit of " + std::to_string(maxBytes);
+        return result;
+    }
+    result.status = FileOpenStatus::Ok;
+    return result;
+}
+
 std::string notRegularReason(const std::string& path) {
     FileInfo info;
     if (!fileInfo(path, info)) return std::string();

@@ -54,6 +54,11 @@ struct OpenedFile {
 // size checked are those of the file actually opened.
 OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes);
 
+// The verdict on a file just opened, from what its open handle says: Ok with
+// its size, NotRegular or TooLarge with the reason. The same rules for each
+// system's openRegularFile; `file` is left null.
+OpenedFile checkOpenedFile(const FileInfo& info, uint64_t maxBytes);
+
 // The reason for refusing a file of that kind ("is a directory, not a regular
 // file"), or "" for a regular file.
 std::string notRegularReason(FileKind kind);

@@ -62,20 +62,12 @@ OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes) {
         close(fd);
         return result;
     }
-    const FileInfo info = infoOf(status);
-    if (info.kind != FileKind::Regular) {
-        result.status = FileOpenStatus::NotRegular;
-        result.why = notRegularReason(info.kind);
+    const OpenedFile checked = checkOpenedFile(infoOf(status), maxBytes);
+    if (checked.status != FileOpenStatus::Ok) {
         close(fd);
-        return result;
+        return checked;
     }
-    result.size = info.size;
-    if (result.size > maxBytes) {
-        result.status = FileOpenStatus::TooLarge;
-        result.why = "is " + std::to_string(result.size) + " bytes, over the limit of " + std::to_string(maxBytes);
-        close(fd);
-        return result;
-    }
+    result.size = checked.size;
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     result.file = fdopen(fd, "rb");

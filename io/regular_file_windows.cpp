@@ -3,10 +3,6 @@
 #include "io/regular_file.h"
 #include "io/windows_text.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -108,19 +104,12 @@ OpenedFile openRegularFile(const std::string& path, uint64_t maxBytes) {
         CloseHandle(handle);
         return result;
     }
-    if (info.kind != FileKind::Regular) {
-        result.status = FileOpenStatus::NotRegular;
-        result.why = notRegularReason(info.kind);
+    const OpenedFile checked = checkOpenedFile(info, maxBytes);
+    if (checked.status != FileOpenStatus::Ok) {
         CloseHandle(handle);
-        return result;
+        return checked;
     }
-    result.size = info.size;
-    if (result.size > maxBytes) {
-        result.status = FileOpenStatus::TooLarge;
-        result.why = "is " + std::to_string(result.size) + " bytes, over the limit of " + std::to_string(maxBytes);
-        CloseHandle(handle);
-        return result;
-    }
+    result.size = checked.size;
     // The C runtime takes the handle over: closing the FILE* closes it.
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
