@@ -13,7 +13,9 @@ if ! command -v clang++ >/dev/null; then
   echo "run-fuzz: clang++ is needed (tools/install-deps.sh installs it)" >&2
   exit 1
 fi
-targets=(fuzz_track_reader fuzz_track_text fuzz_compile_report fuzz_source_assembly fuzz_track_document fuzz_production)
+# One target per tests/fuzz/fuzz_*.cpp, as tests/fuzz/CMakeLists.txt makes them.
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOTH_FUZZ=ON -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
