@@ -1,7 +1,10 @@
-// Renders every scene of the demo's table at one music row into a grid image,
-// and optionally measures each scene's GPU cost. Run from the repository root:
+// Renders every scene of the production at one music row into a grid image,
+// and optionally measures each scene's GPU cost. Run from the production's
+// root (the repository root for the shipped one); the scenes and the tempo
+// that turns the row into seconds are the production's (res/production.conf):
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
 //                           [--timing] [--sync res/rocket/sync]
+#include "demo/production.h"
 #include "demo/scene_pass.h"
 #include "demo/scene_table.h"
 #include "gl/gl.h"
@@ -28,8 +31,7 @@
 
 namespace {
 
-constexpr int kColumns = 6;
-constexpr int kRows = 5;
+constexpr int kMaxColumns = 6;
 constexpr int kTimingWidth = 480;
 constexpr int kTimingHeight = 270;
 constexpr int kTimingFrames = 7;
@@ -84,10 +86,23 @@ void drawLabel(png::RgbImage& img, int x0, int y0, int number) {
     soundplot::drawText(img, x0 + 2, y0 + 2, text, {255, 255, 255});
 }
 
+// Up to six cells a row, as many rows as the scenes fill.
+struct Grid {
+    int columns = 1;
+    int rows = 1;
+};
+
+Grid gridFor(int cells) {
+    Grid grid;
+    grid.columns = std::max(1, std::min(kMaxColumns, cells));
+    grid.rows = std::max(1, (cells + grid.columns - 1) / grid.columns);
+    return grid;
+}
+
 // Copies a bottom-up RGBA float picture into the grid cell, tone mapped.
-void blitCell(png::RgbImage& img, const std::vector<float>& pixels, int w, int h, int cell) {
-    int x0 = (cell % kColumns) * w;
-    int y0 = (cell / kColumns) * h;
+void blitCell(png::RgbImage& img, const std::vector<float>& pixels, int w, int h, int cell, const Grid& grid) {
+    int x0 = (cell % grid.columns) * w;
+    int y0 = (cell / grid.columns) * h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float* p = &pixels[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
@@ -152,6 +167,15 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        return 1;
+    }
+    const Production& production = reading.production;
+    const std::vector<SceneEntry>& scenes = production.scenes;
+    const int sceneCount = static_cast<int>(scenes.size());
+    const Grid grid = gridFor(sceneCount);
     // Without a display it renders through SDL's offscreen driver.
     OffscreenContext context;
     if (!openOffscreenContext(context)) return 1;
@@ -165,14 +189,15 @@ int main(int argc, char** argv) {
         std::unique_ptr<RenderTarget> timingTarget;
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
-        // Seconds at the row, as the music clock relates them.
-        const float seconds = static_cast<float>(opt.row / rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat));
-        png::RgbImage sheet(opt.cellWidth * kColumns, opt.cellHeight * kRows);
+        // Seconds at the row, as the music clock relates them at the production's tempo.
+        const float seconds = static_cast<float>(
+            opt.row / rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat));
+        png::RgbImage sheet(opt.cellWidth * grid.columns, opt.cellHeight * grid.rows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
-        std::vector<Cost> costs(static_cast<int>(shippedScenes().size()));
+        std::vector<Cost> costs(scenes.size());
 
-        for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
-            const SceneEntry& e = shippedScenes()[i];
+        for (int i = 0; i < sceneCount; ++i) {
+            const SceneEntry& e = scenes[i];
             ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             if (program.programId == 0) {
                 status = 2;
@@ -187,7 +212,7 @@ int main(int argc, char** argv) {
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 if (opt.timing) costs[i] = measureScene(program, quad, *timingTarget, opt.row, seconds);
             }
-            blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i);
+            blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i, grid);
         }
         if (!writeImage(opt.out, sheet)) {
             std::fprintf(stderr, "Could not write %s\n", opt.out.c_str());
@@ -209,15 +234,15 @@ int main(int argc, char** argv) {
             std::printf("\nms per scene at %dx%d, median of %d frames (ratio: wall time / median wall time)\n",
                         kTimingWidth, kTimingHeight, kTimingFrames - 1);
             std::printf("%2s  %-22s %-36s %8s %8s %6s\n", "#", "program", "file", "gpu", "wall", "ratio");
-            for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) {
+            for (int i = 0; i < sceneCount; ++i) {
                 const Cost& c = costs[i];
                 if (c.wallMs < 0.0f) {
-                    std::printf("%2d  %-22s %-36s   failed\n", i, shippedScenes()[i].name.c_str(), shippedScenes()[i].fragmentFile.c_str());
+                    std::printf("%2d  %-22s %-36s   failed\n", i, scenes[i].name.c_str(), scenes[i].fragmentFile.c_str());
                     continue;
                 }
                 float ratio = wallMed > 0.0f ? c.wallMs / wallMed : 0.0f;
-                std::printf("%2d  %-22s %-36s %8.2f %8.2f %5.2fx%s\n", i, shippedScenes()[i].name.c_str(),
-                            shippedScenes()[i].fragmentFile.c_str(), c.gpuMs, c.wallMs, ratio, ratio > 3.0f ? "  OVER 3x" : "");
+                std::printf("%2d  %-22s %-36s %8.2f %8.2f %5.2fx%s\n", i, scenes[i].name.c_str(),
+                            scenes[i].fragmentFile.c_str(), c.gpuMs, c.wallMs, ratio, ratio > 3.0f ? "  OVER 3x" : "");
             }
             std::printf("median: gpu %.2f ms, wall %.2f ms\n", gpuMed, wallMed);
         }

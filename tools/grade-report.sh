@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the production's colour and contrast, frame by frame, and checks
-# the grade's goals. From the production's root (the repository root here),
-# after a build:
+# the grade's goals. From the production's root (the repository root for the
+# shipped production), after a build of this repository:
 #
 #   bash tools/grade-report.sh [CAPTURE]
 #
@@ -11,22 +11,28 @@
 # Every frame goes through ffmpeg's signalstats: mean luma (YAVG), mean
 # saturation (SATAVG) and the luma spread (YHIGH - YLOW, the 90th minus the
 # 10th percentile), all of 255. Frames are placed by their time: the row from
-# the music's tempo, the section from the synth's section table, the scene
-# from the scene tracks (the side that Composite:rBlend shows most).
+# the production's tempo, the scene from the scene tracks (the side that
+# Composite:rBlend shows most) and the production's scenes, both as
+# quillmoth_production reads them, and the section from the synth's section
+# table when the production plays the generated song.
 #
-# Prints a table per section and per scene, then the goals; exits 0 when all
-# are met, 1 when one is missed, 2 when it could not measure.
+# Prints a table per section (for a production with other music: one line for
+# the whole production) and per scene, then the goals; exits 0 when all are
+# met, 1 when one is missed, 2 when it could not measure. Without sections the
+# goals are measured over the whole capture, fades of the present pass left
+# out, and the drop (which needs the song's main section) is not checked.
 #
-# Environment: QUILLMOTH_BUILD (build), GRADE_SYNC (res/rocket/sync),
-# GRADE_SCENE_TABLE (demo/scene_table.h) for another build or production.
+# Environment: QUILLMOTH_BUILD (this repository's build), GRADE_SYNC
+# (res/rocket/sync) for another build or track set.
 set -euo pipefail
 
-build="${QUILLMOTH_BUILD:-build}"
+repository="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${QUILLMOTH_BUILD:-$repository/build}"
 sync_base="${GRADE_SYNC:-res/rocket/sync}"
-scene_table="${GRADE_SCENE_TABLE:-demo/scene_table.h}"
 track_tool="$build/tools/quillmoth_track"
 synth_tool="$build/tools/quillmoth_synth"
 capture_tool="$build/tools/quillmoth_capture"
+production_tool="$build/tools/quillmoth_production"
 
 die() {
   echo "grade-report: $*" >&2
@@ -34,7 +40,7 @@ die() {
 }
 
 [ $# -le 1 ] || die "usage: tools/grade-report.sh [CAPTURE]"
-for tool in "$track_tool" "$synth_tool"; do
+for tool in "$track_tool" "$production_tool"; do
   [ -x "$tool" ] || die "$tool not found: build first (cmake --build $build)"
 done
 command -v ffmpeg >/dev/null || die "ffmpeg not found (tools/install-deps.sh installs it)"
@@ -42,7 +48,38 @@ command -v ffprobe >/dev/null || die "ffprobe not found (tools/install-deps.sh i
 for track in pingScene pongScene Composite-3ArBlend Quad-3ArFade; do
   [ -f "${sync_base}_${track}.track" ] || die "${sync_base}_${track}.track not found: run from the production's root"
 done
-[ -f "$scene_table" ] || die "$scene_table not found: run from the repository root"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The production as the programs read it: its tempo, its scenes, and whether
+# its music is the synth's song.
+if ! "$production_tool" >"$work/production" 2>"$work/production-error"; then
+  cat "$work/production-error" >&2
+  die "the production could not be read"
+fi
+setting() { awk -v key="$1" '$1 == key { print $2; exit }' "$work/production"; }
+beats_per_minute="$(setting tempo)"
+rows_per_beat="$(setting rows-per-beat)"
+beats_per_bar="$(setting beats-per-bar)"
+generated_music="$(setting generated-music)"
+[ -n "$beats_per_minute" ] && [ -n "$rows_per_beat" ] && [ -n "$beats_per_bar" ] ||
+  die "no tempo from $production_tool"
+rows_per_second="$(awk -v b="$beats_per_minute" -v r="$rows_per_beat" 'BEGIN { printf "%.9f", b * r / 60 }')"
+rows_per_bar=$((rows_per_beat * beats_per_bar))
+
+# Scene names by index, in the order the scene tracks select them.
+awk '$1 == "scene" { print n++, $2, $3 }' "$work/production" >"$work/scenes"
+[ -s "$work/scenes" ] || die "no scenes from $production_tool"
+
+# The sections as the music's own generator states them, when the production
+# plays its song; none for any other music.
+: >"$work/sections"
+if [ "$generated_music" = yes ]; then
+  [ -x "$synth_tool" ] || die "$synth_tool not found: build first (cmake --build $build)"
+  "$synth_tool" --sections | awk '!/^#/ && NF >= 5 { print $1, $2, $3, $4, $5 }' >"$work/sections"
+  [ -s "$work/sections" ] || die "no section table from $synth_tool --sections"
+fi
 
 if [ $# -eq 1 ]; then
   capture="$1"
@@ -54,24 +91,6 @@ else
   echo "capturing the whole demo to $capture (320x180, 2 fps) ..." >&2
   "$capture_tool" --size 320x180 --fps 2 --no-audio --out "$capture" >&2 || die "the capture failed"
 fi
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-
-# The sections and the tempo as the music's own generator states them: rows
-# per second is a section's end row over its end time.
-"$synth_tool" --sections | awk '!/^#/ && NF >= 5 { print $1, $2, $3, $4, $5 }' >"$work/sections"
-[ -s "$work/sections" ] || die "no section table from $synth_tool --sections"
-rows_per_second="$(awk '{ r = $3 / $5 } END { printf "%.9f", r }' "$work/sections")"
-
-# Scene names by index, in the order the scene tracks select them.
-awk '/kSceneTable\[\] = \{/ { on = 1; next }
-     on && /^\};/ { exit }
-     on && match($0, /\{"[^"]+", "[^"]+"\}/) {
-       split(substr($0, RSTART + 1, RLENGTH - 2), f, "\"")
-       print n++, f[2], f[4]
-     }' "$scene_table" >"$work/scenes"
-[ -s "$work/scenes" ] || die "no scenes read from $scene_table"
 
 # One line per frame: time, mean luma, mean saturation, 10th and 90th luma percentiles.
 ffmpeg -nostdin -v error -i "$capture" -map 0:v:0 \
@@ -92,7 +111,7 @@ while read -r row; do
 done <"$work/rows" >"$work/tracks"
 
 paste -d ' ' "$work/frames" "$work/tracks" | awk -v size="$size" -v capture="$capture" \
-  -v rps="$rows_per_second" -v sectionsFile="$work/sections" -v scenesFile="$work/scenes" '
+  -v rps="$rows_per_second" -v rowsPerBar="$rows_per_bar" -v sectionsFile="$work/sections" -v scenesFile="$work/scenes" '
 # The goals. Times in seconds; levels of 255.
 BEGIN {
   FROM = 2.0; TO = 131.5          # the middle: leaves out the fade in and the last hit
@@ -106,14 +125,24 @@ BEGIN {
     split(rec, f, " "); ns++; sname[ns] = f[1]; sfrom[ns] = f[2]; sto[ns] = f[3]
   }
   while ((getline rec < scenesFile) > 0) {
-    split(rec, f, " "); scn[f[1]] = f[2]; sfile[f[1]] = f[3]
+    split(rec, f, " "); scn[f[1]] = f[2]; sfile[f[1]] = f[3]; nsc++
   }
+  sectioned = ns > 0
+}
+# The scene a track value selects, as the player picks it: truncated, and
+# held to the scenes of the production.
+function sceneOf(v) {
+  v += 0
+  if (v != v || v <= -1) return 0
+  if (v >= nsc) return nsc - 1
+  v = int(v)
+  return v < 0 ? 0 : v
 }
 {
   n++
   t[n] = $1; y[n] = $2; s[n] = $3; sp[n] = $5 - $4
   row[n] = $6; blend = $9; fade[n] = $10
-  scene[n] = blend >= 0.5 ? $8 + 0 : $7 + 0
+  scene[n] = sceneOf(blend >= 0.5 ? $8 : $7)
   sec[n] = "after"
   for (i = 1; i <= ns; i++) if (row[n] >= sfrom[i] && row[n] < sto[i]) sec[n] = sname[i]
 }
@@ -136,28 +165,41 @@ END {
   printf "grade report: %s, %d frames, %s; %.4f rows a second\n", capture, n, size, rps
   printf "levels of 255: luma = mean luma, sat = mean saturation, spread = 90th - 10th luma percentile\n\n"
 
-  for (i = 1; i <= n; i++) { add("S:" sec[i], i); add("C:" scene[i], i); seen[scene[i]] = 1 }
-  header("section (rows)")
-  for (k = 1; k <= ns; k++) {
-    key = "S:" sname[k]
-    if (key in cnt) row_out(sprintf("%s (%d-%d)", sname[k], sfrom[k], sto[k]), key)
+  for (i = 1; i <= n; i++) { add("S:" sec[i], i); add("C:" scene[i], i); add("all", i); seen[scene[i]] = 1 }
+  if (sectioned) {
+    header("section (rows)")
+    for (k = 1; k <= ns; k++) {
+      key = "S:" sname[k]
+      if (key in cnt) row_out(sprintf("%s (%d-%d)", sname[k], sfrom[k], sto[k]), key)
+    }
+    if ("S:after" in cnt) row_out("after the music", "S:after")
+  } else {
+    header("production (rows)")
+    row_out(sprintf("whole (%.0f-%.0f)", row[1], row[n]), "all")
   }
-  if ("S:after" in cnt) row_out("after the music", "S:after")
   print ""
   header("scene (index name file)")
-  for (c = 0; c < 64; c++) if (c in seen) row_out(sprintf("%2d %s %s", c, scn[c], sfile[c]), "C:" c)
+  for (c = 0; c < nsc; c++) if (c in seen) row_out(sprintf("%2d %s %s", c, scn[c], sfile[c]), "C:" c)
   print ""
+
+  # Without the song'"'"'s sections there is no known fade in or last hit: the
+  # whole capture, fades of the present pass left out.
+  if (!sectioned) { FROM = t[1]; TO = t[n] + 1 }
 
   # The middle, flashes left out.
   for (i = 1; i <= n; i++) {
     if (t[i] < FROM || t[i] >= TO) continue
+    if (!sectioned && fade[i] > 0) continue
     mid++
     if (y[i] > FLASH) { flashes++; continue }
     counted++
     if (s[i] < PALE) { mpale++; paleAt = paleAt sprintf(" %.1f", t[i]) }
     if (sp[i] < FLAT) { mflat++; flatAt = flatAt sprintf(" %.1f", t[i]) }
   }
-  printf "middle %.1f-%.1f s: %d frames, %d flashes (mean luma > %d) left out of the first two goals\n\n", FROM, TO, mid, flashes, FLASH
+  if (sectioned)
+    printf "middle %.1f-%.1f s: %d frames, %d flashes (mean luma > %d) left out of the first two goals\n\n", FROM, TO, mid, flashes, FLASH
+  else
+    printf "whole capture, no sections: %d frames outside fades, %d flashes (mean luma > %d) left out of the first two goals\n\n", mid, flashes, FLASH
   missed = 0
   ok = pct(mpale, counted) <= PALE_MAX
   printf "%s  pale: %d of %d frames (%.1f %%) with mean saturation < %d (goal: at most %d %%)\n", ok ? "ok    " : "MISSED", mpale, counted, pct(mpale, counted), PALE, PALE_MAX
@@ -169,7 +211,10 @@ END {
   missed += !ok
 
   # The drop against the build before it, by rows: the same span of bars on each side.
-  span = DROP_BARS * 32
+  span = DROP_BARS * rowsPerBar
+  if (!sectioned) {
+    printf "--      drop: not checked (the production'"'"'s music has no sections)\n"
+  } else {
   for (i = 1; i <= n; i++) {
     if (row[i] >= DROP_ROW && row[i] < DROP_ROW + span) { dn++; ds += s[i]; dsp += sp[i]; dy += y[i] }
     if (row[i] >= DROP_ROW - span && row[i] < DROP_ROW) { bn++; bs += s[i]; bsp += sp[i]; by += y[i] }
@@ -183,6 +228,7 @@ END {
            ok ? "ok    " : "MISSED", DROP_ROW, DROP_ROW + span, DROP_ROW / rps, (DROP_ROW + span) / rps, dn, ds / dn, dsp / dn, dy / dn,
            DROP_ROW - span, DROP_ROW, (DROP_ROW - span) / rps, DROP_ROW / rps, bs / bn, bsp / bn, by / bn, DROP_SPREAD
     missed += !ok
+  }
   }
 
   # Glare and murk: runs of consecutive frames, outside the middle or in a fade of the

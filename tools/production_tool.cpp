@@ -3,6 +3,7 @@
 // report) that must agree with the programs without reading the file
 // themselves. Status 1, with the reader's message, when it can't be read.
 #include "demo/production.h"
+#include "tools/generated_music.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@ void printProduction(const Production& p) {
     std::printf("tempo %.15g\n", p.tempo.beatsPerMinute);
     std::printf("rows-per-beat %d\n", p.tempo.rowsPerBeat);
     std::printf("beats-per-bar %d\n", p.tempo.beatsPerBar);
+    // Whether the synth's section table describes the music.
+    std::printf("generated-music %s\n", playsGeneratedMusic(p) ? "yes" : "no");
     for (const SceneEntry& scene : p.scenes) std::printf("scene %s %s\n", scene.name.c_str(), scene.fragmentFile.c_str());
 }
 
@@ -27,8 +30,9 @@ int main(int argc, char** argv) {
         std::printf("usage: quillmoth_production\n"
                     "  Run from a production's root: prints res/production.conf as the programs read it\n"
                     "  (the shipped production's values where it says nothing), one setting a line:\n"
-                    "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar\n"
-                    "  and one scene line per scene.\n");
+                    "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
+                    "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
+                    "  sections name its parts) and one scene line per scene.\n");
         return 0;
     }
     if (argc > 1) {

@@ -1,15 +1,18 @@
 // Draws the music and sync tracks on one time axis, to check that the
-// choreography meets the beat:
+// choreography meets the beat. Run from the production's root: rows and bars
+// are the production's (res/production.conf), and the song's sections are
+// named when it plays the generated song.
 //   quillmoth_soundplot <music.wav> <out.png> [track files...]
 //       [--width N] [--rows FROM:TO] [--prefix sync]
 // From the top: a row ruler with the song's sections, the waveform, a
 // spectrogram (40 Hz to 16 kHz, logarithmic), then one strip per track.
+#include "demo/production.h"
 #include "music/wav_file.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
 #include "tools/png_writer.h"
+#include "tools/generated_music.h"
 #include "tools/sound_plot_parts.h"
-#include "tools/synth/dsp_common.h"
 #include "tools/synth/song.h"
 
 #include <algorithm>
@@ -84,31 +87,32 @@ std::string formatNumber(double value) {
 
 class Plot {
 public:
-    Plot(const Options& options, const WavAudio& audio, std::vector<float> mono)
-        : options_(options), audio_(audio), mono_(std::move(mono)) {
+    // `songSections`: the synth's section table names the music's parts
+    // (only when the production plays the generated song at its tempo).
+    Plot(const Options& options, const WavAudio& audio, std::vector<float> mono, const Tempo& tempo, bool songSections)
+        : options_(options), audio_(audio), mono_(std::move(mono)), tempo_(tempo), songSections_(songSections) {
         const double seconds = static_cast<double>(mono_.size()) / audio_.sampleRate;
         rowFrom_ = options.rowFrom;
-        rowTo_ = options.rowTo > 0.0 ? options.rowTo : seconds / kShippedTempo.secondsPerRow();
+        rowTo_ = options.rowTo > 0.0 ? options.rowTo : soundplot::rowsInSeconds(seconds, tempo_);
     }
 
     // False when the rows to plot are empty, as FROM past the end of the song.
     bool hasRows() const { return rowTo_ > rowFrom_; }
 
     double rowAt(int column) const { return rowFrom_ + (rowTo_ - rowFrom_) * column / options_.width; }
-    int64_t frameAtRow(double row) const { return static_cast<int64_t>(std::floor(row * kShippedTempo.secondsPerRow() * audio_.sampleRate)); }
+    int64_t frameAtRow(double row) const { return soundplot::sampleFrameAtRow(row, tempo_, audio_.sampleRate); }
     int columnAtRow(double row) const {
         return static_cast<int>(std::floor((row - rowFrom_) / (rowTo_ - rowFrom_) * options_.width));
     }
 
     void drawRuler(png::RgbImage& image, int top) const {
-        // Label spacing: the smallest power-of-two bar count that leaves room for the numbers.
-        int step = kShippedTempo.rowsPerBar();
-        while ((step / (rowTo_ - rowFrom_)) * options_.width < 44.0) step *= 2;
+        const int step = soundplot::rulerStepRows(tempo_, rowTo_ - rowFrom_, options_.width);
         for (int row = static_cast<int>(std::ceil(rowFrom_ / step)) * step; row <= rowTo_; row += step) {
             const int x = columnAtRow(row);
             verticalLine(image, x, top, top + 6, kText);
             soundplot::drawText(image, x + 2, top, std::to_string(row), kText);
         }
+        if (!songSections_) return;
         for (const synth::Section& section : synth::songSections()) {
             if (section.endRow <= rowFrom_ || section.startRow >= rowTo_) continue;
             const int x = std::max(0, columnAtRow(section.startRow));
@@ -203,7 +207,8 @@ public:
     }
 
     void drawGrid(png::RgbImage& image, int top, int bottom) const {
-        for (int row = static_cast<int>(std::ceil(rowFrom_ / 256.0)) * 256; row <= rowTo_; row += 256) {
+        const int step = soundplot::gridStepRows(tempo_);
+        for (int row = static_cast<int>(std::ceil(rowFrom_ / step)) * step; row <= rowTo_; row += step) {
             const int x = columnAtRow(row);
             for (int y = top; y < bottom; y += 2) image.set(x, y, kGrid.r, kGrid.g, kGrid.b);
         }
@@ -213,6 +218,8 @@ private:
     const Options& options_;
     const WavAudio& audio_;
     std::vector<float> mono_;
+    Tempo tempo_;
+    bool songSections_ = false;
     double rowFrom_ = 0.0;
     double rowTo_ = 1.0;
 };
@@ -225,6 +232,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s <music.wav> <out.png> [track files...] [--width N] [--rows FROM:TO] [--prefix sync]\n",
                      argv[0]);
+        return 1;
+    }
+    // Rows count at the production's tempo, as the programs count them.
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
         return 1;
     }
     WavAudio audio;
@@ -258,7 +271,7 @@ int main(int argc, char** argv) {
         readable.push_back(ok);
     }
 
-    const Plot plot(options, audio, std::move(mono));
+    const Plot plot(options, audio, std::move(mono), reading.production.tempo, playsGeneratedMusic(reading.production));
     if (!plot.hasRows()) {
         std::fprintf(stderr, "soundplot: no rows to plot from row %g on\n", options.rowFrom);
         return 1;

@@ -94,6 +94,21 @@ std::string trackNameFromPath(const std::string& path, const std::string& basePr
     return name;
 }
 
+int64_t sampleFrameAtRow(double row, const Tempo& tempo, int sampleRate) {
+    return static_cast<int64_t>(std::floor(row * tempo.secondsPerRow() * sampleRate));
+}
+
+double rowsInSeconds(double seconds, const Tempo& tempo) { return seconds / tempo.secondsPerRow(); }
+
+int rulerStepRows(const Tempo& tempo, double rowsShown, int width, double minPixels) {
+    int step = tempo.rowsPerBar();
+    // Bounded: a step past every row shown leaves room for any label.
+    while ((step / rowsShown) * width < minPixels && step < rowsShown) step *= 2;
+    return step;
+}
+
+int gridStepRows(const Tempo& tempo) { return 8 * tempo.rowsPerBar(); }
+
 void fft(std::vector<std::complex<float>>& data) {
     const size_t n = data.size();
     for (size_t i = 1, j = 0; i < n; ++i) {

@@ -1,6 +1,7 @@
 // Pieces of the sound/sync plot that hold no file or command-line logic.
 #pragma once
 
+#include "music/tempo.h"
 #include "tools/png_writer.h"
 
 #include <complex>
@@ -15,6 +16,17 @@ namespace soundplot {
 // with every -XX escape turned back into its byte. "res/rocket/sync_cam-3Ax.track"
 // with prefix "sync" gives "cam:x".
 std::string trackNameFromPath(const std::string& path, const std::string& basePrefix);
+
+// The plot's time axis counts rows at the production's tempo.
+// The music's sample frame that a row starts on.
+int64_t sampleFrameAtRow(double row, const Tempo& tempo, int sampleRate);
+// How many rows a stretch of music lasts.
+double rowsInSeconds(double seconds, const Tempo& tempo);
+// Rows between the ruler's numbers: the smallest power-of-two count of bars
+// that leaves `minPixels` between them when `rowsShown` rows span `width`.
+int rulerStepRows(const Tempo& tempo, double rowsShown, int width, double minPixels = 44.0);
+// Rows between the plot's dotted grid lines: every eighth bar.
+int gridStepRows(const Tempo& tempo);
 
 // In-place radix-2 FFT; the size must be a power of two.
 void fft(std::vector<std::complex<float>>& data);

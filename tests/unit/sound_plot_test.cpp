@@ -1,3 +1,4 @@
+#include "tools/generated_music.h"
 #include "tools/sound_plot_parts.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,71 @@ TEST(SoundPlot, TrackNameComesFromTheFileName) {
         {"demo_sync_x.track", "demo", "sync_x"},
     };
     for (const auto& c : cases) EXPECT_EQ(soundplot::trackNameFromPath(c.path, c.prefix), c.name) << c.path;
+}
+
+// The shipped tempo and one that shares none of its numbers, with a fractional
+// beat, so an axis frozen at the shipped tempo fails.
+constexpr Tempo kOtherTempo{127.5, 4, 3};
+
+TEST(SoundPlot, TheTimeAxisCountsRowsAtTheProductionsTempo) {
+    const struct {
+        Tempo tempo;
+        double row;
+        int sampleRate;
+        int64_t frame;
+    } cases[] = {
+        {kShippedTempo, 0.0, 44100, 0},
+        {kShippedTempo, 512.0, 44100, 1167889},  // 512 * 60 / 145 / 8 s = 26.4827... s
+        {kShippedTempo, 1.0, 48000, 2482},
+        {kOtherTempo, 512.0, 44100, 2656376},     // 512 * 60 / 127.5 / 4 s = 60.2352... s
+        {kOtherTempo, 1.0, 48000, 5647},
+        {kOtherTempo, -1.0, 48000, -5648},        // before the music: floored
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(soundplot::sampleFrameAtRow(c.row, c.tempo, c.sampleRate), c.frame) << c.tempo.beatsPerMinute << " " << c.row;
+        const double seconds = c.row * 60.0 / c.tempo.beatsPerMinute / c.tempo.rowsPerBeat;
+        EXPECT_NEAR(soundplot::rowsInSeconds(seconds, c.tempo), c.row, 1e-9);
+    }
+    EXPECT_NEAR(soundplot::rowsInSeconds(60.0, kOtherTempo), 510.0, 1e-9);  // 127.5 beats of 4 rows
+    EXPECT_NEAR(soundplot::rowsInSeconds(60.0, kShippedTempo), 1160.0, 1e-9);
+}
+
+TEST(SoundPlot, RulerAndGridStepInTheProductionsBars) {
+    const struct {
+        Tempo tempo;
+        double rowsShown;
+        int width;
+        int rulerStep;
+        int gridStep;
+    } cases[] = {
+        {kShippedTempo, 3000.0, 1600, 128, 256},  // 32 rows a bar: 32 and 64 rows are closer than 44 px
+        {kShippedTempo, 256.0, 1600, 32, 256},
+        {kOtherTempo, 3000.0, 1600, 96, 96},      // 12 rows a bar, eight bars a grid line
+        {kOtherTempo, 96.0, 1600, 12, 96},
+        {kOtherTempo, 10.0, 64, 12, 96},          // fewer rows than a bar: one bar
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(soundplot::rulerStepRows(c.tempo, c.rowsShown, c.width), c.rulerStep) << c.tempo.beatsPerMinute << " " << c.rowsShown;
+        EXPECT_EQ(soundplot::gridStepRows(c.tempo), c.gridStep) << c.tempo.beatsPerMinute;
+    }
+}
+
+TEST(SoundPlot, OnlyTheGeneratedSongAtItsTempoHasTheSynthsSections) {
+    const Production shipped;
+    Production renamed;  // name and scenes don't change the music
+    renamed.name = "Other";
+    renamed.scenes.resize(2);
+    Production otherMusic;
+    otherMusic.musicFile = "res/garden.ogg";
+    Production otherTempo;
+    otherTempo.tempo.beatsPerMinute = 127.5;
+    Production otherRows;
+    otherRows.tempo.rowsPerBeat = 4;
+    const struct {
+        const Production* production;
+        bool generated;
+    } cases[] = {{&shipped, true}, {&renamed, true}, {&otherMusic, false}, {&otherTempo, false}, {&otherRows, false}};
+    for (const auto& c : cases) EXPECT_EQ(playsGeneratedMusic(*c.production), c.generated) << c.production->musicFile;
 }
 
 TEST(SoundPlot, SpectrumFindsASineAtItsBinAndLevel) {
