@@ -9,6 +9,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -155,13 +156,19 @@ void Demo::render(const FrameInput& input) {
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const float time = static_cast<float>(input.seconds);
+    const float timeStep = static_cast<float>(input.timeStep);
+    // iFrame of a scene in the mainImage form; counted past int's range it
+    // stays at the last value rather than wrap negative.
+    const int frame = framesRendered_ < INT_MAX ? static_cast<int>(framesRendered_) : INT_MAX;
+    ++framesRendered_;
 
     const RenderTarget* sceneTargets[] = {&*ping_, &*pong_};
     const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
     for (int pass = 0; pass < 2; ++pass) {
         PassTimer& timer = timers_[pass].timer;
         timer.start();
-        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], *quad_, row, time, input.width, input.height);
+        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], *quad_, row, time, input.width, input.height,
+                  timeStep, frame);
         bindOutput();
         timer.end();
     }
@@ -175,7 +182,7 @@ void Demo::render(const FrameInput& input) {
     // Productions whose composite has no time step keep working, without a
     // message every frame.
     if (composite_->uniforms.count(kTimeStep) != 0) {
-        composite_->setFloat(kTimeStep, static_cast<float>(input.timeStep));
+        composite_->setFloat(kTimeStep, timeStep);
     }
     for (size_t unit = 0; unit < std::size(kCompositeInputs); ++unit) {
         const SamplerInput& samplerInput = kCompositeInputs[unit];

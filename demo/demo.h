@@ -9,6 +9,7 @@
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ private:
     std::optional<RenderTarget> compositeA_;
     std::optional<RenderTarget> compositeB_;
     bool frameParity_ = false;
+    // Frames render() has drawn since the demo was made.
+    int64_t framesRendered_ = 0;
     int lastPingIndex_ = 0;
     int lastPongIndex_ = 0;
     FrameInput lastInput_;

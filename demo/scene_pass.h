@@ -1,6 +1,7 @@
 // One scene's draw, as the pass graph makes it: the program bound at the row,
-// drawn over the whole target with "uTime" and "uRes" set. The demo's ping
-// and pong passes and the contact sheet's cells are all drawn by it.
+// drawn over the whole target with "uTime" and "uRes" set, or for a scene in
+// the mainImage form that form's inputs. The demo's ping and pong passes and
+// the contact sheet's cells are all drawn by it.
 #pragma once
 
 class FullscreenQuad;
@@ -11,6 +12,13 @@ class ShaderProgram;
 // of the graph does.
 void setTimeAndResolution(ShaderProgram& program, float time, int width, int height);
 
-// Leaves the target bound for drawing; (width, height) is "uRes".
+// Sets the mainImage form's inputs that the bound program uses: iResolution
+// (width, height, 1), iTime, iTimeDelta and the frame count behind iFrame.
+// The compiler drops those a scene doesn't read; they are skipped silently.
+void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int frame, int width, int height);
+
+// Leaves the target bound for drawing; (width, height) is "uRes". timeStep
+// and frame reach only a scene in the mainImage form; a single still drawn
+// on its own has neither, and leaves them 0.
 void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row,
-               float time, int width, int height);
+               float time, int width, int height, float timeStep = 0.0f, int frame = 0);

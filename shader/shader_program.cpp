@@ -1,6 +1,7 @@
 #include "shader/shader_program.h"
 
 #include "shader/compile_report.h"
+#include "shader/main_image_form.h"
 #include "shader/source_assembly.h"
 #include "sync/sync_device.h"
 #include "sync/sync_track.h"
@@ -28,7 +29,10 @@ ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std
 
 std::string ShaderProgram::assembleSource(const std::string& path, GLenum stage) {
     int index = stageIndex(stage);
-    return assembleSourceFile(path, StageFileRecord{stageFiles[index], stageFileTimes[index]});
+    std::string source = assembleSourceFile(path, StageFileRecord{stageFiles[index], stageFileTimes[index]});
+    if (stage != GL_FRAGMENT_SHADER || !isMainImageForm(source)) return source;
+    mainImageForm = true;
+    return completeMainImageForm(source);
 }
 
 namespace {

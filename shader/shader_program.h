@@ -53,6 +53,9 @@ public:
     // The compile reports and link log that a failed build printed, for a
     // program that shows them again; empty after a successful build.
     std::string failureReport;
+    // The fragment stage is a scene in the mainImage form, completed by the
+    // assembly (see main_image_form.h): its inputs are the form's.
+    bool mainImageForm = false;
 
 private:
     std::string assembleSource(const std::string& path, GLenum stage);

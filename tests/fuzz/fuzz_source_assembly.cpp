@@ -1,7 +1,10 @@
 // Source assembly on files made from the input, in a temporary folder: the
 // input is cut at each 0x01 byte into the files a, b, c, ... (at most 8), and
 // a is assembled. Include names can reach only those files: an input with a
-// '/' is skipped, so no include leaves the folder.
+// '/' is skipped, so no include leaves the folder. A source in the mainImage
+// form is also completed, and must trace its lines as before.
+#include "shader/compile_report.h"
+#include "shader/main_image_form.h"
 #include "shader/source_assembly.h"
 
 #include <stdlib.h>
@@ -47,6 +50,27 @@ void writeBytes(const std::string& path, std::string_view bytes) {
     std::fclose(file);
 }
 
+// The completed source holds the assembled one whole, after the prelude, and
+// each of its lines (the first and last few: tracing is linear in the line)
+// traces to the same file and line as before.
+void checkCompletion(const std::string& text) {
+    const std::string completed = completeMainImageForm(text);
+    const size_t start = completed.find(text);
+    if (start == std::string::npos) std::abort();
+    const long shift = static_cast<long>(std::count(completed.begin(), completed.begin() + start, '\n'));
+    const std::vector<std::string_view> before = splitSourceLines(text);
+    const std::vector<std::string_view> after = splitSourceLines(completed);
+    const long count = static_cast<long>(before.size());
+    for (long line = 1; line <= count; ++line) {
+        if (line > 8 && line <= count - 8) continue;
+        std::string fileBefore, fileAfter;
+        unsigned lineBefore = 0, lineAfter = 0;
+        const bool traced = traceSourceLine(before, line, fileBefore, lineBefore);
+        if (traced != traceSourceLine(after, line + shift, fileAfter, lineAfter)) std::abort();
+        if (traced && (fileBefore != fileAfter || lineBefore != lineAfter)) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             text.compare(text.size() - marker.size(), marker.size(), marker) != 0 ||
             text.find('\0') != std::string::npos || files.empty() || files[0] != main)
             std::abort();
+        if (isMainImageForm(text)) checkCompletion(text);
     }
     return 0;
 }

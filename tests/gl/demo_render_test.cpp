@@ -42,6 +42,17 @@ const char* const kTimeStepComposite =
     "    oPrevPing = vec4(0.0); oPrevPong = vec4(0.0); oFlow = vec4(0.0); oColorFeedback = vec4(0.0);\n"
     "}\n";
 
+// Scene 0 in the mainImage form, showing the form's inputs: red iTime, green
+// its track value, blue iResolution's aspect when its z is 1, alpha the
+// included lift, the time step and the frame count over 8.
+const char* const kMainImageInputsScene =
+    "#include \"lib/lift.glsl\"\n"
+    "uniform float rLevel;\n"
+    "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
+    "    fragColor = vec4(iTime, rLevel, iResolution.x / iResolution.y / 4.0 * iResolution.z,\n"
+    "                     kLift + iTimeDelta + float(iFrame) / 8.0);\n"
+    "}\n";
+
 const int kWidth = 320;
 const int kHeight = 180;
 
@@ -75,7 +86,8 @@ protected:
     void SetUp() override {
         DemoFixtureTest::SetUp();
         if (HasFatalFailure()) return;
-        writeFile(productionPath(sceneFragmentFile(0)), kInputsScene);
+        writeFile(productionPath(sceneFragmentFile(0)), mainImageScene ? kMainImageInputsScene : kInputsScene);
+        writeFile(productionPath("res/shader/lib/lift.glsl"), "const float kLift = 1.0;\n");
         // The scenes change at row 64, each track its own way.
         writeTrack(productionPath("res/rocket/sync_pingScene.track"), {{0, 3.0f, 0}, {64, 0.0f, 0}});
         writeTrack(productionPath("res/rocket/sync_pongScene.track"), {{0, 5.0f, 0}, {64, 7.0f, 0}});
@@ -87,6 +99,7 @@ protected:
     }
 
     bool useTimeStepComposite = false;
+    bool mainImageScene = false;
     Demo demo;
 };
 
@@ -224,6 +237,42 @@ TEST_F(DemoRenderTimeStep, TheCompositeGetsTheFramesTimeStep) {
         float rgba[4] = {};
         readPixel(demo.readComposite().framebuffer(), 0, 3, 3, rgba);  // written by this frame
         EXPECT_NEAR(rgba[3], step, 1e-4);
+    }
+}
+
+class DemoRenderMainImage : public DemoRender {
+protected:
+    void SetUp() override {
+        mainImageScene = true;
+        DemoRender::SetUp();
+    }
+};
+
+TEST_F(DemoRenderMainImage, TheFormsInputsFollowTheFramesOfThePassGraph) {
+    ASSERT_TRUE(demo.scenePrograms()[0].mainImageForm);
+    struct Case {
+        double row;
+        double seconds;
+        double timeStep;
+        float level;
+        float alpha;  // 1 + time step + frame / 8
+    };
+    const Case cases[] = {
+        {80.0, 0.625, 0.125, 0.5f, 1.125f},
+        {120.0, 1.5, 0.25, 0.75f, 1.375f},
+        {200.0, 3.25, 0.0, 1.0f, 1.25f},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        demo.render(at(c.row, c.seconds, c.timeStep));
+        // Only the inputs the scene reads are set: nothing is printed.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "row " << c.row;
+        float rgba[4] = {};
+        readPixel(demo.pingTarget().framebuffer(), 0, 7, 9, rgba);
+        EXPECT_FLOAT_EQ(rgba[0], static_cast<float>(c.seconds)) << "iTime at row " << c.row;
+        EXPECT_NEAR(rgba[1], c.level, 1e-3) << "track value at row " << c.row;
+        EXPECT_NEAR(rgba[2], kWidth / 4.0f / kHeight, 1e-3) << "iResolution at row " << c.row;
+        EXPECT_FLOAT_EQ(rgba[3], c.alpha) << "iTimeDelta and iFrame at row " << c.row;
     }
 }
 

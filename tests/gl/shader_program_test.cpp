@@ -1,6 +1,10 @@
 #include "gl_fixture.h"
 #include "support/fixture_res.h"
 
+#include "demo/scene_pass.h"
+#include "demo/scene_table.h"
+#include "gpu/fullscreen_quad.h"
+#include "gpu/render_target.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
 #include "sync/sync_track.h"
@@ -149,6 +153,7 @@ TEST_F(ShaderProgramTest, TwoStageBuild) {
     ASSERT_EQ(program->uniforms.count("uValue"), 1u);
     EXPECT_EQ(program->uniforms["uValue"].type, UniformType::Float);
     EXPECT_EQ(program->uniforms["uValue"].location, glGetUniformLocation(program->programId, "uValue"));
+    EXPECT_FALSE(program->mainImageForm);
 }
 
 TEST_F(ShaderProgramTest, ThreeStageBuildRecordsEveryFileOfEachStage) {
@@ -418,6 +423,66 @@ TEST_F(ShaderProgramTest, GrowingAnArrayOfProgramsKeepsEveryProgramUsable) {
     for (GLuint id : ids) EXPECT_EQ(glIsProgram(id), GL_FALSE);
 }
 
+// A scene in the mainImage form, as such scenes are written: no version, no
+// output, no main; an include and a track-driven uniform as in any scene.
+const char* kMainImageScene =
+    "#include \"lib/common.glsl\"\n"
+    "uniform float rGain;\n"
+    "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
+    "    fragColor = vec4(iResolution.x / 64.0, iResolution.y / 64.0, iTime / 4.0 + k, iResolution.z + rGain);\n"
+    "}\n";
+
+// The same form reading a texture input that this system doesn't provide.
+const char* kMainImageChannelScene =
+    "// Reads a texture it was never given.\n"
+    "#include \"lib/common.glsl\"\n"
+    "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
+    "    vec2 uv = fragCoord / iResolution.xy;\n"
+    "    fragColor = texture(iChannel0, uv);\n"
+    "}\n";
+
+TEST_F(ShaderProgramTest, AMainImageSceneIsCompletedAndDrawsWithTheFormsInputs) {
+    writeFile("res/shader/main_image.glsl", kMainImageScene);
+    std::string printed;
+    auto program = build("Form", "./res/shader/vert.glsl", "./res/shader/main_image.glsl", "", printed, device.get());
+    EXPECT_EQ(printed, "[shader] Shader ./res/shader/main_image.glsl loaded\n");
+    ASSERT_NE(program->programId, 0u);
+    EXPECT_TRUE(program->mainImageForm);
+    EXPECT_EQ(program->stageFiles[0],
+              (std::vector<std::string>{"./res/shader/main_image.glsl", "./res/shader/lib/common.glsl"}));
+    // rGain is driven by its track, as in any scene.
+    EXPECT_EQ(program->rocketUniforms.count("rGain"), 1u);
+
+    FullscreenQuad quad;
+    RenderTarget target(32, 16, {kSceneColourAttachment});
+    printed = capture([&] { drawScene(*program, target, quad, 0.0, 2.0f, 32, 16, 0.25f, 3); });
+    EXPECT_EQ(printed, "");
+    float rgba[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+    glReadPixels(5, 7, 1, 1, GL_RGBA, GL_FLOAT, rgba);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // iResolution (32, 16, 1), iTime 2, the included k 0, no track keys: rGain 0.
+    EXPECT_FLOAT_EQ(rgba[0], 0.5f);
+    EXPECT_FLOAT_EQ(rgba[1], 0.25f);
+    EXPECT_FLOAT_EQ(rgba[2], 0.5f);
+    EXPECT_FLOAT_EQ(rgba[3], 1.0f);
+}
+
+TEST_F(ShaderProgramTest, AMainImageSceneReadingAChannelFailsAtTheAuthorsLine) {
+    writeFile("res/shader/channel.glsl", kMainImageChannelScene);
+    testing::internal::CaptureStdout();
+    ShaderProgram program("Form", device.get(), "./res/shader/vert.glsl", "./res/shader/channel.glsl", "",
+                          CompileReportMode::EveryForm);
+    std::fflush(stdout);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.programId, 0u);
+    EXPECT_THAT(printed, MatchesRegex("(.|\n)*\\[shader\\] Unable to compile shader [0-9]+\n"
+                                      "\\[shader\\] \\./res/shader/channel\\.glsl\n"
+                                      "\\./res/shader/channel\\.glsl:5:[0-9]+: error: [^\n]*iChannel0[^\n]*\n"
+                                      "(.|\n)*"));
+}
+
 // Run by CTest with force_gl_vendor=AMD, so Mesa presents itself as "AMD" and
 // its logs are read as located lines.
 class AmdVendor : public ShaderProgramTest {
@@ -441,6 +506,17 @@ TEST_F(AmdVendor, CompileErrorInIncludedFileNamesThatFileAndLine) {
                                       "\\[shader\\] \\./res/shader/bad_frag\\.glsl\n"
                                       "\\./res/shader/lib/bad\\.glsl:2\\([0-9]+\\): error: [^\n]*undefinedThing[^\n]*\n"
                                       "\\./res/shader/bad_frag\\.glsl:4\\([0-9]+\\): error: [^\n]*missingToo[^\n]*\n"
+                                      "(.|\n)*\n\n"));
+}
+
+TEST_F(AmdVendor, AMainImageSceneReadingAChannelNamesTheAuthorsFileAndLine) {
+    writeFile("res/shader/channel.glsl", kMainImageChannelScene);
+    std::string printed;
+    auto program = build("Form", "./res/shader/vert.glsl", "./res/shader/channel.glsl", "", printed, device.get());
+    EXPECT_EQ(program->programId, 0u);
+    EXPECT_THAT(printed, MatchesRegex("\\[shader\\] Unable to compile shader [0-9]+\n"
+                                      "\\[shader\\] \\./res/shader/channel\\.glsl\n"
+                                      "\\./res/shader/channel\\.glsl:5\\([0-9]+\\): error: [^\n]*iChannel0[^\n]*\n"
                                       "(.|\n)*\n\n"));
 }
 
