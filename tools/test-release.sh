@@ -111,6 +111,17 @@ check_contents() {
   fi
 }
 
+# The unpacked archive's compiled tracks hold what the text compiles to now.
+# $1: the unpacked folder.
+check_tracks() {
+  local track differ=()
+  for track in "$work"/tracks/*; do
+    cmp -s "$track" "$1/res/rocket/$(basename "$track")" || differ+=("$(basename "$track")")
+  done
+  if [ ${#differ[@]} = 0 ]; then ok "$(basename "$1"): every track as res/rocket/demo.tracks compiles now"
+  else bad "$(basename "$1"): tracks not as the text compiles: ${differ[*]}"; fi
+}
+
 # The screen's brightest grey level, 0 to 255.
 screen_max() {
   xwd -root -silent 2>/dev/null | convert xwd:- -colorspace gray -format '%[fx:int(255*maxima)]' info: 2>/dev/null || echo 0
@@ -169,6 +180,7 @@ else
   mkdir -p "$dest"
   tar -C "$dest" -xzf "$linux_archive"
   here=$dest/$linux_name
+  check_tracks "$here"
   # Libraries from the system: only those of every desktop. Nothing else
   # (SDL2, SDL2_mixer, ImGui, codecs) may be needed.
   allowed='^(linux-vdso\.so|ld-linux-x86-64\.so|libc\.so|libm\.so|libdl\.so|libpthread\.so|librt\.so|libstdc\+\+\.so|libgcc_s\.so|libGL\.so|libEGL\.so|libGLX\.so|libGLdispatch\.so|libOpenGL\.so|libX[A-Za-z0-9_-]*\.so|libxcb[a-z0-9_-]*\.so|libxkbcommon\.so|libwayland-[a-z]+\.so|libasound\.so|libpulse[a-z-]*\.so|libpipewire-[0-9.]+\.so)'
@@ -200,6 +212,7 @@ else
   mkdir -p "$dest"
   unzip -q "$windows_archive" -d "$dest"
   here=$dest/$windows_name
+  check_tracks "$here"
   if [ "$(tr -cd '\r' <"$here/README.txt" | wc -c)" = "$(wc -l <"$here/README.txt")" ]; then
     ok "Windows README.txt ends every line with CRLF"
   else
