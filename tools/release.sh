@@ -119,9 +119,9 @@ case $stem in
   "" | *[!A-Za-z0-9._-]*) die "quillmoth_production gave an unusable file name '$stem'" ;;
 esac
 
-if git -C "$production" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  version=$(git -C "$production" describe --tags --always --dirty)
-else
+# A work tree without a commit has nothing to describe: the date too.
+if ! git -C "$production" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  ! version=$(git -C "$production" describe --tags --always --dirty 2>/dev/null); then
   version=$(date +%F)
 fi
 case $version in
