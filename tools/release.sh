@@ -1,31 +1,67 @@
 #!/usr/bin/env bash
-# Makes the archives a demo party takes, from the repository root:
-#   dist/quillmoth-<version>-windows-x64.zip
-#   dist/quillmoth-<version>-linux-x86_64.tar.gz
-# <version> is `git describe --tags --always --dirty`. Each unpacks to one
-# folder of that name: the player at its top, the studio, res/ and README.txt.
-# Builds only what it ships, in build-release-linux and build-release-windows
+# Makes the archives a demo party takes of a production (this repository's
+# own unless --production names another's root, the folder holding res/):
+#   dist/<stem>-<version>-windows-x64.zip
+#   dist/<stem>-<version>-linux-x86_64.tar.gz
+# in this repository's dist/. <stem> is the production's name as a file name
+# (`stem` from build/tools/quillmoth_production: "quillmoth" for this one);
+# <version> is `git describe --tags --always --dirty` of the production's
+# folder when it is in a git work tree, else the date (YYYY-MM-DD). Each
+# unpacks to one folder of that name: the player at its top, the studio,
+# README.txt and the production's res/ (production.conf, the music, every
+# shader, res/rocket/demo.tracks and the tracks compiled from it afresh).
+#
+# First the host tools in build/ (the production's reader, the track
+# compiler, the studio for --check and the capture for the party video);
+# then the production is checked and a production with a problem is refused
+# before anything is built for the release or written to dist/. Then only
+# what ships is built, in build-release-linux and build-release-windows
 # (reused when present). The Linux programs link SDL2 and SDL2_mixer
 # statically (tools/linux-deps.sh), the Windows ones everything
 # (tools/build-windows.sh), so neither needs a library beside it.
-# An archive appears under its name only when complete.
+# An archive appears under its name only when complete; the archives' paths
+# are stdout, one a line.
 #
-#   bash tools/release.sh [--only linux|windows]
+#   bash tools/release.sh [--production DIR] [--only linux|windows] [--names]
+#
+# --names prints the paths the release makes for those options and stops:
+# the one place the names are made (tools/test-release.sh takes them here).
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-root=$(pwd)
-source tools/compiler-cache.sh
-jobs=${QUILLMOTH_JOBS:-2}
 say() { echo "release: $*" >&2; }
 die() { say "$*"; exit 1; }
+refuse() { say "refused: $*"; say "nothing was written to dist/"; exit 1; }
 
+usage="usage: bash tools/release.sh [--production DIR] [--only linux|windows] [--names]"
 only=both
-case "${1:-}" in
-  "") ;;
-  --only) case "${2:-}" in linux|windows) only=$2 ;; *) die "--only takes linux or windows" ;; esac ;;
-  *) die "usage: bash tools/release.sh [--only linux|windows]" ;;
-esac
+production=
+names_only=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --only)
+      case "${2:-}" in linux|windows) only=$2 ;; *) die "--only takes linux or windows" ;; esac
+      shift 2 ;;
+    --production)
+      [ -n "${2:-}" ] || die "--production takes a production's root folder"
+      production=$2
+      shift 2 ;;
+    --names) names_only=1; shift ;;
+    *) die "$usage" ;;
+  esac
+done
 want() { [ "$only" = both ] || [ "$only" = "$1" ]; }
+
+# The production's root as an absolute path, from where this was started.
+if [ -n "$production" ]; then
+  [ -d "$production" ] || die "no folder '$production'"
+  production=$(cd "$production" && pwd)
+fi
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+[ -n "$production" ] || production=$root
+[ -d "$production/res" ] || die "'$production' has no res/: a production's root is the folder holding res/"
+source tools/compiler-cache.sh
+jobs=${QUILLMOTH_JOBS:-2}
+host=$root/build
 
 # Everything this needs, checked before anything is built.
 need=()
@@ -44,27 +80,104 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 ! want windows || [ -f tools/build-windows.sh ] || die "tools/build-windows.sh is missing"
 
-version=$(git describe --tags --always --dirty)
-case $version in
-  *[!A-Za-z0-9._+-]*) die "unusable version '$version' from git describe" ;;
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillmoth-release.XXXXXX")
+trap 'rm -rf "$work" "$root"/dist/.*.part-$$' EXIT
+
+# --- Host tools, in build/ ---------------------------------------------------
+# Configured as `cmake -S . -B build` does when there is no build yet; an
+# existing build keeps its options.
+host_build() {  # targets...
+  if [ ! -f "$host/CMakeCache.txt" ]; then
+    say "host tools: configuring build/"
+    cmake -S . -B "$host" >/dev/null
+  fi
+  local targets=()
+  for target in "$@"; do targets+=(--target "$target"); done
+  cmake --build "$host" -j"$jobs" "${targets[@]}" >&2
+}
+
+# --- The production, as the programs read it ------------------------------
+if [ "$names_only" = 1 ]; then
+  host_build quillmoth_production
+else
+  say "host tools: build/"
+  tools=(quillmoth_production quillmoth_track quillmoth_studio quillmoth_capture)
+  # This repository's music is generated by the build.
+  [ "$production" != "$root" ] || tools+=(quillmoth_music_file)
+  host_build "${tools[@]}"
+fi
+if ! (cd "$production" && "$host/tools/quillmoth_production") >"$work/production" 2>"$work/production.err"; then
+  refuse "$production: $(cat "$work/production.err")"
+fi
+setting() { sed -n "s/^$1 //p" "$work/production" | head -n 1; }
+name=$(setting name)
+stem=$(setting stem)
+music=$(setting music)
+scene_files=$(sed -n 's/^scene [^ ]* //p' "$work/production")
+scene_count=$(grep -c '^scene ' "$work/production" || true)
+case $stem in
+  "" | *[!A-Za-z0-9._-]*) die "quillmoth_production gave an unusable file name '$stem'" ;;
 esac
-linux_name=quillmoth-$version-linux-x86_64
-windows_name=quillmoth-$version-windows-x64
-mkdir -p dist
-stage=$(mktemp -d "$root/dist/.stage.XXXXXX")
-trap 'rm -rf "$stage" dist/.*.part-$$' EXIT
+
+# A work tree without a commit has nothing to describe: the date too.
+if ! git -C "$production" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  ! version=$(git -C "$production" describe --tags --always --dirty 2>/dev/null); then
+  version=$(date +%F)
+fi
+case $version in
+  "" | *[!A-Za-z0-9._+-]*) die "unusable version '$version'" ;;
+esac
+linux_name=$stem-$version-linux-x86_64
+windows_name=$stem-$version-windows-x64
+linux_archive=dist/$linux_name.tar.gz
+windows_archive=dist/$windows_name.zip
+
+if [ "$names_only" = 1 ]; then
+  ! want linux || echo "$linux_archive"
+  ! want windows || echo "$windows_archive"
+  exit 0
+fi
+
+# --- res/ as it ships, checked before anything is built for the release -----
+# Staged outside dist/: a refused production leaves nothing there.
+res=$work/res
+say "$name: res/ from $production"
+[ -f "$production/$music" ] || refuse "$production: the music file $music is not there"
+while read -r file; do
+  [ -z "$file" ] || [ -f "$production/res/shader/$file" ] ||
+    refuse "$production: the scene file res/shader/$file is not there"
+done <<<"$scene_files"
+[ -f "$production/res/rocket/demo.tracks" ] || refuse "$production: no res/rocket/demo.tracks"
+mkdir -p "$res/rocket" "$(dirname "$res/${music#res/}")"
+# -L: a production may link shaders from elsewhere; the archive holds files.
+cp -RL "$production/res/shader" "$res/shader"
+[ ! -f "$production/res/production.conf" ] || cp "$production/res/production.conf" "$res/"
+cp "$production/$music" "$res/${music#res/}"
+cp "$production/res/rocket/demo.tracks" "$res/rocket/"
+# The tracks from their text alone: compiled files beside it in the
+# production may be stale or left from a track taken out.
+if ! "$host/tools/quillmoth_track" build-all "$res/rocket/demo.tracks" "$res/rocket" sync >"$work/tracks.log" 2>&1; then
+  refuse "$production: res/rocket/demo.tracks does not compile: $(cat "$work/tracks.log")"
+fi
+# Every program built as the studio builds it, from the staged copy, without
+# a window.
+say "$name: quillmoth_studio --check"
+if ! (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        "$host/quillmoth_studio" --check) >"$work/check.log" 2>&1; then
+  sed 's/^/    /' "$work/check.log" >&2
+  refuse "$production: a program does not build (quillmoth_studio --check, above)"
+fi
 
 # --- Linux ---------------------------------------------------------------
-# Built for either archive: it generates the music both ship.
-say "Linux: SDL2 and SDL2_mixer (static)"
-prefix=$(bash tools/linux-deps.sh | tail -1)
-[ -f "$prefix/.complete" ] || die "tools/linux-deps.sh gave no prefix"
-say "Linux: build-release-linux"
-cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_LINUX_DEPS_PREFIX="$prefix" \
-  -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
-# The music and the compiled tracks are written into res/ by the build.
-cmake --build build-release-linux -j"$jobs" \
-  --target quillmoth quillmoth_studio quillmoth_music_file quillmoth_tracks >&2
+if want linux; then
+  say "Linux: SDL2 and SDL2_mixer (static)"
+  prefix=$(bash tools/linux-deps.sh | tail -1)
+  [ -f "$prefix/.complete" ] || die "tools/linux-deps.sh gave no prefix"
+  say "Linux: build-release-linux"
+  cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_LINUX_DEPS_PREFIX="$prefix" \
+    -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
+  cmake --build build-release-linux -j"$jobs" --target quillmoth quillmoth_studio >&2
+fi
 
 # --- Windows -------------------------------------------------------------
 if want windows; then
@@ -77,28 +190,16 @@ if want windows; then
 fi
 
 # --- The folders and archives ----------------------------------------------
-# res/ as the programs read it: every shader (lib/ too), every compiled track,
-# the tracks' text and the music.
-copy_res() {  # destination folder
-  local to=$1/res
-  mkdir -p "$to/rocket"
-  cp -R res/shader "$to/shader"
-  [ -f res/vexel_aineet.wav ] || die "res/vexel_aineet.wav was not generated"
-  cp res/vexel_aineet.wav "$to/"
-  cp res/rocket/demo.tracks "$to/rocket/"
-  local tracks=(res/rocket/sync_*.track)
-  [ -f "${tracks[0]}" ] || die "no compiled tracks in res/rocket"
-  cp "${tracks[@]}" "$to/rocket/"
-}
-
 readme() {  # player file name, how to start it
+  local title="$name $version" made_with=
+  [ "$name" = quillmoth ] || made_with=" made with quillmoth"
   cat <<EOF
-quillmoth $version
-==================
+$title
+$(printf '%*s' "${#title}" '' | tr ' ' '=')
 
-A real-time audiovisual demo: a full-screen OpenGL window, one piece of
-music and thirty scenes driven by keyframed sync tracks. It runs to the end
-of the music (2 minutes 16 seconds) by itself; no set-up is needed.
+A real-time audiovisual demo$made_with: a full-screen OpenGL window, one
+piece of music and $scene_count scenes driven by keyframed sync tracks. It
+runs to the end of the music by itself; no set-up is needed.
 
 Start
 -----
@@ -125,42 +226,63 @@ quillmoth_studio: the authoring tool (a window with transport, live reload of
 shaders and tracks, and a track editor). Space pauses, Escape quits.
 
 res/: the shaders (res/shader), the sync tracks (res/rocket/demo.tracks and
-its compiled res/rocket/sync_*.track files) and the music (res/vexel_aineet.wav).
+its compiled res/rocket/sync_*.track files) and the music ($music).
 EOF
+  [ ! -f "$res/production.conf" ] ||
+    echo "res/production.conf names the production, its music, tempo and scenes."
+}
+
+# The zip a party takes is at most 64 MB: a larger one is still made, and
+# said loudly with what makes it large.
+max_zip_bytes=$((64 * 1024 * 1024))
+warnings=()
+check_size() {  # archive, its folder
+  local size
+  size=$(stat -c %s "$1")
+  [ "$size" -gt "$max_zip_bytes" ] || return 0
+  local largest
+  largest=$(cd "$2" && find . -type f -printf '%s %P\n' | sort -rn | head -n 3 |
+    awk '{ size = $1; $1 = ""; printf "%s%s (%.1f MB)", (NR > 1 ? "," : ""), $0, size / 1048576 }')
+  warnings+=("WARNING: $1 is $size bytes, over the 64 MB a party takes; largest files:$largest")
+  say "${warnings[-1]}"
 }
 
 archives=()
 # Written under a temporary name in dist/ and renamed, so a name in dist/ is
 # always a whole archive.
+mkdir -p dist
 if want linux; then
-  linux_dir=$stage/$linux_name
+  linux_dir=$work/stage/$linux_name
   mkdir -p "$linux_dir"
   install -m 755 build-release-linux/quillmoth build-release-linux/quillmoth_studio "$linux_dir/"
   strip "$linux_dir/quillmoth" "$linux_dir/quillmoth_studio"
-  copy_res "$linux_dir"
+  cp -R "$res" "$linux_dir/res"
   readme ./quillmoth "Open a terminal in this folder and run ./quillmoth
 (or double-click quillmoth in a file manager that runs programs)." >"$linux_dir/README.txt"
   tmp=dist/.$linux_name.tar.gz.part-$$
-  tar -C "$stage" --owner=0 --group=0 --numeric-owner -czf "$tmp" "$linux_name"
-  mv -f "$tmp" "dist/$linux_name.tar.gz"
-  archives+=("dist/$linux_name.tar.gz")
+  tar -C "$work/stage" --owner=0 --group=0 --numeric-owner -czf "$tmp" "$linux_name"
+  mv -f "$tmp" "$linux_archive"
+  archives+=("$linux_archive")
 fi
 
 if want windows; then
-  windows_dir=$stage/$windows_name
+  windows_dir=$work/stage/$windows_name
   mkdir -p "$windows_dir"
   install -m 755 build-release-windows/quillmoth.exe build-release-windows/quillmoth_studio.exe "$windows_dir/"
   x86_64-w64-mingw32-strip "$windows_dir/quillmoth.exe" "$windows_dir/quillmoth_studio.exe"
-  copy_res "$windows_dir"
+  cp -R "$res" "$windows_dir/res"
   readme quillmoth.exe "Double-click quillmoth.exe." | sed 's/$/\r/' >"$windows_dir/README.txt"
   tmp=dist/.$windows_name.zip.part-$$
   rm -f "$tmp"
-  (cd "$stage" && zip -q -r -X "$root/$tmp" "$windows_name")
-  mv -f "$tmp" "dist/$windows_name.zip"
-  archives+=("dist/$windows_name.zip")
+  (cd "$work/stage" && zip -q -r -X "$root/$tmp" "$windows_name")
+  mv -f "$tmp" "$windows_archive"
+  archives+=("$windows_archive")
+  check_size "$windows_archive" "$windows_dir"
 fi
 
 for archive in "${archives[@]}"; do
   say "$archive: $(stat -c %s "$archive") bytes"
   echo "$archive"
 done
+# Last, where it is seen.
+for warning in "${warnings[@]}"; do say "$warning"; done

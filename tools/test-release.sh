@@ -1,32 +1,62 @@
 #!/usr/bin/env bash
-# Tests the archives that tools/release.sh made for this version, as a party's
+# Tests the archives that tools/release.sh made of a production (this
+# repository's own unless --production names another's root), as a party's
 # organisers would use them: each is unpacked into an empty folder whose path
 # has a space, an apostrophe and non-ASCII letters, and its player is started
 # from there with nothing else set up: natively for Linux, under wine in a
 # fresh prefix for Windows. It must show the demo, and Escape must end it
 # with status 0. Also: each archive holds exactly its one folder with what it
-# must ship, the zip is under 64 MB, and the programs need no library a
-# default desktop (or Windows) lacks.
+# must ship (the production's res/, its tracks as compiled from their text
+# now, nothing else), the zip is under 64 MB, and the programs need no
+# library a default desktop (or Windows) lacks.
 #
-#   bash tools/release.sh && bash tools/test-release.sh
+#   bash tools/release.sh [--production DIR] [--only linux|windows] &&
+#     bash tools/test-release.sh [--production DIR] [--only linux|windows]
 #
-# Needs a display: without one it runs itself under tools/with-display.sh.
-# Waits are generous (a software renderer takes a second a frame) and end as
-# soon as what they wait for is seen; nothing is timed.
+# The archives' names come from `tools/release.sh --names` with the same
+# options. Needs a display: without one it runs itself under
+# tools/with-display.sh. Waits are generous (a software renderer takes a
+# second a frame) and end as soon as what they wait for is seen; nothing is
+# timed.
 set -uo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/with-display.sh" bash "$0" "$@"
+fi
+options=("$@")
+production=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --production) production=${2:-}; shift 2 || shift ;;
+    --only) shift 2 || shift ;;
+    *) echo "usage: bash tools/test-release.sh [--production DIR] [--only linux|windows]" >&2; exit 2 ;;
+  esac
+done
+[ -z "$production" ] || production=$(cd "$production" && pwd) || exit 1
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
-if [ -z "${DISPLAY:-}" ]; then
-  exec bash tools/with-display.sh bash "$0" "$@"
-fi
+[ -n "$production" ] || production=$root
 export SDL_AUDIODRIVER=dummy
 
-version=$(git describe --tags --always --dirty)
-linux_name=quillmoth-$version-linux-x86_64
-windows_name=quillmoth-$version-windows-x64
-linux_archive=$root/dist/$linux_name.tar.gz
-windows_archive=$root/dist/$windows_name.zip
+linux_archive=
+windows_archive=
+names=$(bash tools/release.sh --names "${options[@]}" 2>/dev/null) || {
+  echo "FAIL: tools/release.sh --names ${options[*]} gave no names"
+  exit 1
+}
+for archive in $names; do
+  case $archive in
+    *-linux-x86_64.tar.gz) linux_archive=$root/$archive ;;
+    *-windows-x64.zip) windows_archive=$root/$archive ;;
+  esac
+done
+linux_name=$(basename "${linux_archive:-x}" .tar.gz)
+windows_name=$(basename "${windows_archive:-x}" .zip)
 max_zip_bytes=$((64 * 1024 * 1024))
+# The production as the programs read it: its name titles the player's window.
+settings=$(cd "$production" && "$root/build/tools/quillmoth_production") || exit 1
+setting() { sed -n "s/^$1 //p" <<<"$settings" | head -n 1; }
+title_pattern="^$(setting name | sed 's/[][\\.*^$+?(){}|]/\\&/g')\$"
+music=$(setting music)
 
 passed=0
 failed=0
@@ -43,11 +73,19 @@ cleanup() {
 trap cleanup EXIT
 entry_folder="Jörg's party entry"
 
+# The production's tracks compiled from their text now, to hold the
+# archives' against.
+mkdir -p "$work/tracks"
+"$root/build/tools/quillmoth_track" build-all "$production/res/rocket/demo.tracks" "$work/tracks" sync >/dev/null ||
+  bad "res/rocket/demo.tracks does not compile"
+
 # What every archive must hold, relative to its folder, besides the programs:
-# the source tree's shaders and tracks as the release build left them.
+# the production's shaders, its tracks' text and its tracks compiled from
+# it, its music and production.conf when it has one.
 expected_res() {
-  (cd "$root" && find res/shader -type f && ls res/rocket/sync_*.track && echo res/rocket/demo.tracks &&
-    echo res/vexel_aineet.wav) | sort
+  (cd "$production" && find -L res/shader -type f && echo res/rocket/demo.tracks && echo "$music" &&
+    { [ ! -f res/production.conf ] || echo res/production.conf; })
+  (cd "$work/tracks" && ls | sed 's|^|res/rocket/|')
 }
 
 # $1: list of the archive's paths (files only, folder prefix included), $2:
@@ -57,17 +95,31 @@ check_contents() {
   local tops
   tops=$(cut -d/ -f1 <"$list" | sort -u)
   if [ "$tops" = "$name" ]; then ok "$name: one top folder"; else bad "$name: top folders are: $(echo $tops)"; fi
-  local want have missing
+  local want have missing extra
   want=$( (expected_res; echo README.txt; printf '%s\n' "$@") | sort)
   have=$(sed -n "s|^$name/||p" <"$list" | grep -v '/$' | sort)
   missing=$(comm -23 <(echo "$want") <(echo "$have"))
+  extra=$(comm -13 <(echo "$want") <(echo "$have"))
   if [ -z "$missing" ]; then ok "$name: programs, README.txt, every shader, track and the music"
   else bad "$name: missing $(echo $missing)"; fi
+  if [ -z "$extra" ]; then ok "$name: nothing else"
+  else bad "$name: also holds $(echo $extra)"; fi
   if grep -q "^$name/res/shader/lib/." "$list"; then
     ok "$name: res/shader/lib/"
   else
     bad "$name: no res/shader/lib/"
   fi
+}
+
+# The unpacked archive's compiled tracks hold what the text compiles to now.
+# $1: the unpacked folder.
+check_tracks() {
+  local track differ=()
+  for track in "$work"/tracks/*; do
+    cmp -s "$track" "$1/res/rocket/$(basename "$track")" || differ+=("$(basename "$track")")
+  done
+  if [ ${#differ[@]} = 0 ]; then ok "$(basename "$1"): every track as res/rocket/demo.tracks compiles now"
+  else bad "$(basename "$1"): tracks not as the text compiles: ${differ[*]}"; fi
 }
 
 # The screen's brightest grey level, 0 to 255.
@@ -102,7 +154,7 @@ play_and_press() {
   # come before the window takes keys).
   for _ in $(seq 1 60); do
     kill -0 "$pid" 2>/dev/null || break
-    timeout 20 xdotool search --sync --name '^quillmoth$' windowfocus --sync key "$key" >/dev/null 2>&1
+    timeout 20 xdotool search --sync --name "$title_pattern" windowfocus --sync key "$key" >/dev/null 2>&1
     for _ in 1 2 3 4 5; do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
   done
   if kill -0 "$pid" 2>/dev/null; then
@@ -116,7 +168,9 @@ play_and_press() {
 }
 
 # --- Linux ---------------------------------------------------------------
-if [ ! -f "$linux_archive" ]; then
+if [ -z "$linux_archive" ]; then
+  echo "(no Linux archive asked for)"
+elif [ ! -f "$linux_archive" ]; then
   bad "no $linux_archive: run tools/release.sh first"
 else
   echo "$linux_archive: $(stat -c %s "$linux_archive") bytes"
@@ -126,6 +180,7 @@ else
   mkdir -p "$dest"
   tar -C "$dest" -xzf "$linux_archive"
   here=$dest/$linux_name
+  check_tracks "$here"
   # Libraries from the system: only those of every desktop. Nothing else
   # (SDL2, SDL2_mixer, ImGui, codecs) may be needed.
   allowed='^(linux-vdso\.so|ld-linux-x86-64\.so|libc\.so|libm\.so|libdl\.so|libpthread\.so|librt\.so|libstdc\+\+\.so|libgcc_s\.so|libGL\.so|libEGL\.so|libGLX\.so|libGLdispatch\.so|libOpenGL\.so|libX[A-Za-z0-9_-]*\.so|libxcb[a-z0-9_-]*\.so|libxkbcommon\.so|libwayland-[a-z]+\.so|libasound\.so|libpulse[a-z-]*\.so|libpipewire-[0-9.]+\.so)'
@@ -142,7 +197,9 @@ else
 fi
 
 # --- Windows -------------------------------------------------------------
-if [ ! -f "$windows_archive" ]; then
+if [ -z "$windows_archive" ]; then
+  echo "(no Windows archive asked for)"
+elif [ ! -f "$windows_archive" ]; then
   bad "no $windows_archive: run tools/release.sh first"
 else
   size=$(stat -c %s "$windows_archive")
@@ -155,6 +212,7 @@ else
   mkdir -p "$dest"
   unzip -q "$windows_archive" -d "$dest"
   here=$dest/$windows_name
+  check_tracks "$here"
   if [ "$(tr -cd '\r' <"$here/README.txt" | wc -c)" = "$(wc -l <"$here/README.txt")" ]; then
     ok "Windows README.txt ends every line with CRLF"
   else

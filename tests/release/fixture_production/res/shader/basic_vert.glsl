@@ -1,0 +1,1 @@
+../../../../../res/shader/basic_vert.glsl

@@ -1,0 +1,1 @@
+../../../../../res/shader/composite_frag.glsl

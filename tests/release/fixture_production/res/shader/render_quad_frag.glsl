@@ -1,0 +1,1 @@
+../../../../../res/shader/render_quad_frag.glsl
