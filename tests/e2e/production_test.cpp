@@ -85,6 +85,32 @@ TEST(Production, TheCaptureShowsTheSceneItsTempoAndSceneListSelect) {
     EXPECT_EQ(static_cast<int64_t>(media.samples.size()) / media.channels, 3 * 44100);
 }
 
+// A scene as written for a web shader site: no version, no output, no main.
+TEST(Production, AMainImageSceneDrawsItsColour) {
+    TempDir dir;
+    writeProduction(dir.path(), 1.0);
+    writeFile(dir.path() + "/res/shader/image.glsl",
+              "// from a shader site, unchanged\n"
+              "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
+              "    vec2 uv = fragCoord / iResolution.xy;\n"
+              "    fragColor = vec4(uv.x, 0.25 + step(100.0, iTime), 0.75 * uv.y, 1.0);\n"
+              "}\n");
+    writeFile(dir.path() + "/res/production.conf", "name Image\nmusic res/garden.wav\nscene Image image.glsl\n");
+    const RunResult run =
+        runQuillmoth(dir.path(), captureOptions({"--out", "out/f.mkv", "--size", "64x36", "--fps", "10", "--frames", "5:6", "--no-audio"}));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    capture_test::DecodedMedia media;
+    std::string error;
+    ASSERT_TRUE(capture_test::decodeMedia(dir.path() + "/out/f.mkv", media, error)) << error;
+    ASSERT_EQ(media.frames.size(), 1u);
+    // Image row 18 of 36 is the picture's row 17 counted from the bottom, as
+    // GL counts: the pixel's centre is at (32.5, 17.5).
+    const size_t at = (static_cast<size_t>(18) * 64 + 32) * 3;
+    EXPECT_NEAR(media.frames[0][at], 32.5 / 64 * 255, 1.5);
+    EXPECT_NEAR(media.frames[0][at + 1], 0.25 * 255, 1.5);
+    EXPECT_NEAR(media.frames[0][at + 2], 0.75 * 17.5 / 36 * 255, 1.5);
+}
+
 TEST(Production, ThePlayerTitlesItsWindowWithTheName) {
     TempDir dir;
     writeProduction(dir.path(), 30.0);
