@@ -19,8 +19,8 @@ std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::stri
     return readings;
 }
 
-std::string positionText(double row, double seconds) {
-    const BarBeat at = barBeatAt(row);
+std::string positionText(double row, double seconds, const Tempo& tempo) {
+    const BarBeat at = barBeatAt(row, tempo);
     char text[96];
     std::snprintf(text, sizeof text, "row %.2f   bar %d.%d   %.2f s", row, at.bar, at.beat, seconds);
     return text;
@@ -43,7 +43,9 @@ void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& t
 
 namespace {
 
-const char* sceneName(int index) { return index >= 0 && index < static_cast<int>(shippedScenes().size()) ? shippedScenes()[index].name.c_str() : "?"; }
+const char* sceneName(const std::vector<SceneEntry>* scenes, int index) {
+    return scenes && index >= 0 && index < static_cast<int>(scenes->size()) ? (*scenes)[index].name.c_str() : "?";
+}
 
 // Three to a line, so that a small window still shows the rest.
 void uniformTable(const char* heading, const ShaderProgram* program, double row) {
@@ -81,7 +83,7 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::End();
         return;
     }
-    ImGui::TextUnformatted(positionText(in.row, in.seconds).c_str());
+    ImGui::TextUnformatted(positionText(in.row, in.seconds, in.tempo).c_str());
     if (in.transport.paused) {
         ImGui::SameLine();
         ImGui::TextUnformatted("   paused");
@@ -90,8 +92,8 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::SameLine();
         ImGui::Text("   loop %.0f-%.0f", in.transport.loopStart, in.transport.loopEnd);
     }
-    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.pingIndex), in.pongIndex,
-                sceneName(in.pongIndex));
+    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.scenes, in.pingIndex), in.pongIndex,
+                sceneName(in.scenes, in.pongIndex));
 
     ImGui::Separator();
     uniformTable("ping", in.ping, in.row);

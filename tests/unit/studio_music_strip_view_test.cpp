@@ -61,7 +61,7 @@ protected:
 
     TrackDocument document_;
     TrackEditor editor_{document_};
-    TrackEditorView view_{editor_};
+    TrackEditorView view_{editor_, kShippedTempo};
     EditorFrame frame_;
 };
 
