@@ -1,6 +1,5 @@
 #include "studio/overlay.h"
 
-#include "demo/scene_table.h"
 #include "sync/sync_track.h"
 
 #include <imgui.h>
@@ -26,6 +25,10 @@ std::string positionText(double row, double seconds, const Tempo& tempo) {
     return text;
 }
 
+std::string sceneLabel(const std::vector<SceneEntry>& scenes, int index) {
+    return index >= 0 && index < static_cast<int>(scenes.size()) ? scenes[index].name : "?";
+}
+
 void ValueHistory::push(float value) {
     values_[next_] = value;
     next_ = (next_ + 1) % kSize;
@@ -43,8 +46,8 @@ void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& t
 
 namespace {
 
-const char* sceneName(const std::vector<SceneEntry>* scenes, int index) {
-    return scenes && index >= 0 && index < static_cast<int>(scenes->size()) ? (*scenes)[index].name.c_str() : "?";
+std::string sceneName(const std::vector<SceneEntry>* scenes, int index) {
+    return scenes ? sceneLabel(*scenes, index) : "?";
 }
 
 // Three to a line, so that a small window still shows the rest.
@@ -92,8 +95,8 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::SameLine();
         ImGui::Text("   loop %.0f-%.0f", in.transport.loopStart, in.transport.loopEnd);
     }
-    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.scenes, in.pingIndex), in.pongIndex,
-                sceneName(in.scenes, in.pongIndex));
+    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.scenes, in.pingIndex).c_str(), in.pongIndex,
+                sceneName(in.scenes, in.pongIndex).c_str());
 
     ImGui::Separator();
     uniformTable("ping", in.ping, in.row);

@@ -24,6 +24,9 @@ std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::stri
 // "row 517.25   bar 17.1   21.38 s", bars and beats counted in `tempo`.
 std::string positionText(double row, double seconds, const Tempo& tempo);
 
+// The name of the production's scene `index`; "?" for none of them.
+std::string sceneLabel(const std::vector<SceneEntry>& scenes, int index);
+
 // A fixed number of recent values, oldest first once full.
 class ValueHistory {
 public:
@@ -54,7 +57,7 @@ struct OverlayInput {
     float cpuFrameMs = 0.0f;
     const std::string* shaderError = nullptr;
     const std::string* trackError = nullptr;
-    const std::vector<SceneEntry>* scenes = nullptr;  // the production's, named by index
+    const std::vector<SceneEntry>* scenes = nullptr;  // the production's, by the index the scene tracks select
 };
 
 class Overlay {

@@ -2,7 +2,6 @@
 // playhead, the grid and the ruler's labels. Pure arithmetic.
 #pragma once
 
-#include "demo/scene_table.h"
 #include "studio/transport.h"
 
 #include <string>

@@ -14,6 +14,15 @@ TEST(StudioOverlay, PositionReadsRowBarBeatAndSeconds) {
     EXPECT_EQ(positionText(90.0, 10.59, Tempo{127.5, 4, 3}), "row 90.00   bar 8.2   10.59 s");
 }
 
+TEST(StudioOverlay, ScenesAreNamedAsTheProductionNamesThem) {
+    const std::vector<SceneEntry> scenes = {{"Dawn", "dawn.glsl"}, {"Dusk", "dusk.glsl"}};
+    EXPECT_EQ(sceneLabel(scenes, 0), "Dawn");
+    EXPECT_EQ(sceneLabel(scenes, 1), "Dusk");
+    EXPECT_EQ(sceneLabel(scenes, 2), "?");
+    EXPECT_EQ(sceneLabel(scenes, -1), "?");
+    EXPECT_EQ(sceneLabel(shippedScenes(), 0), shippedScenes()[0].name);
+}
+
 TEST(StudioOverlay, TrackUniformsAreReadAtTheRowInNameOrder) {
     SyncTrack glow{"S:rGlow", {{0, 0.0f, 1}, {10, 1.0f, 1}}};
     SyncTrack amount{"S:rAmount", {{0, 3.0f, 0}}};
