@@ -1,8 +1,10 @@
 // quillmoth_studio: the production in a window while it is being made. Music
 // and picture play together under a transport (pause, bar jumps, a loop);
 // shaders and tracks reload when saved; an overlay shows where the music is
-// and what the frame costs. Run from a production's root. With --check it
-// only builds every program, without a window, for a production's CI.
+// and what the frame costs. Run from a production's root, whose
+// res/production.conf (read first) gives the music, tempo, scenes and name.
+// With --check it only builds every program, without a window, for a
+// production's CI.
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "demo/scene_table.h"
