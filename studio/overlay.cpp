@@ -1,6 +1,5 @@
 #include "studio/overlay.h"
 
-#include "demo/scene_table.h"
 #include "sync/sync_track.h"
 
 #include <imgui.h>
@@ -19,11 +18,15 @@ std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::stri
     return readings;
 }
 
-std::string positionText(double row, double seconds) {
-    const BarBeat at = barBeatAt(row);
+std::string positionText(double row, double seconds, const Tempo& tempo) {
+    const BarBeat at = barBeatAt(row, tempo);
     char text[96];
     std::snprintf(text, sizeof text, "row %.2f   bar %d.%d   %.2f s", row, at.bar, at.beat, seconds);
     return text;
+}
+
+std::string sceneLabel(const std::vector<SceneEntry>& scenes, int index) {
+    return index >= 0 && index < static_cast<int>(scenes.size()) ? scenes[index].name : "?";
 }
 
 void ValueHistory::push(float value) {
@@ -43,7 +46,9 @@ void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& t
 
 namespace {
 
-const char* sceneName(int index) { return index >= 0 && index < static_cast<int>(shippedScenes().size()) ? shippedScenes()[index].name.c_str() : "?"; }
+std::string sceneName(const std::vector<SceneEntry>* scenes, int index) {
+    return scenes ? sceneLabel(*scenes, index) : "?";
+}
 
 // Three to a line, so that a small window still shows the rest.
 void uniformTable(const char* heading, const ShaderProgram* program, double row) {
@@ -81,7 +86,7 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::End();
         return;
     }
-    ImGui::TextUnformatted(positionText(in.row, in.seconds).c_str());
+    ImGui::TextUnformatted(positionText(in.row, in.seconds, in.tempo).c_str());
     if (in.transport.paused) {
         ImGui::SameLine();
         ImGui::TextUnformatted("   paused");
@@ -90,8 +95,8 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::SameLine();
         ImGui::Text("   loop %.0f-%.0f", in.transport.loopStart, in.transport.loopEnd);
     }
-    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.pingIndex), in.pongIndex,
-                sceneName(in.pongIndex));
+    ImGui::Text("ping %d %s   pong %d %s", in.pingIndex, sceneName(in.scenes, in.pingIndex).c_str(), in.pongIndex,
+                sceneName(in.scenes, in.pongIndex).c_str());
 
     ImGui::Separator();
     uniformTable("ping", in.ping, in.row);

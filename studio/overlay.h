@@ -21,8 +21,11 @@ struct UniformReading {
 // The track-driven uniforms of a program at a row, by name.
 std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::string, SyncTrack*>& uniforms, double row);
 
-// "row 517.25   bar 17.1   21.38 s"
-std::string positionText(double row, double seconds);
+// "row 517.25   bar 17.1   21.38 s", bars and beats counted in `tempo`.
+std::string positionText(double row, double seconds, const Tempo& tempo);
+
+// The name of the production's scene `index`; "?" for none of them.
+std::string sceneLabel(const std::vector<SceneEntry>& scenes, int index);
 
 // A fixed number of recent values, oldest first once full.
 class ValueHistory {
@@ -42,6 +45,7 @@ private:
 
 struct OverlayInput {
     double row = 0.0;
+    Tempo tempo;
     double seconds = 0.0;
     Transport transport;
     int pingIndex = 0;
@@ -53,6 +57,7 @@ struct OverlayInput {
     float cpuFrameMs = 0.0f;
     const std::string* shaderError = nullptr;
     const std::string* trackError = nullptr;
+    const std::vector<SceneEntry>* scenes = nullptr;  // the production's, by the index the scene tracks select
 };
 
 class Overlay {

@@ -1,9 +1,12 @@
 // quillmoth_studio: the production in a window while it is being made. Music
 // and picture play together under a transport (pause, bar jumps, a loop);
 // shaders and tracks reload when saved; an overlay shows where the music is
-// and what the frame costs. Run from a production's root. With --check it
-// only builds every program, without a window, for a production's CI.
+// and what the frame costs. Run from a production's root, whose
+// res/production.conf (read first) gives the music, tempo, scenes and name.
+// With --check it only builds every program, without a window, for a
+// production's CI.
 #include "demo/demo.h"
+#include "demo/production.h"
 #include "demo/scene_table.h"
 #include "gl/gl.h"
 #include "music/music_clock.h"
@@ -35,7 +38,6 @@
 
 namespace {
 
-const char* const kMusicPath = "./res/vexel_aineet.wav";
 const char* const kTrackText = "res/rocket/demo.tracks";
 const char* const kTrackDir = "res/rocket";
 const char* const kTrackPrefix = "sync";
@@ -44,7 +46,9 @@ constexpr float kPanelTopFraction = 0.55f;
 
 // The author's files and lines, whatever form the driver's log takes: for
 // the first build, --check and every rebuild.
-const DemoBuildOptions kStudioBuild{CompileReportMode::EveryForm};
+constexpr CompileReportMode kStudioReportMode = CompileReportMode::EveryForm;
+
+DemoBuildOptions studioBuild(const Production& production) { return {kStudioReportMode, production.scenes}; }
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -52,24 +56,25 @@ double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-// Every program, in the order of the scene table, then composite and present.
+// Every program, in the order of the production's scenes, then composite
+// and present.
 struct ProgramSlot {
     ShaderProgram* program;
     std::string fragmentPath;
 };
 
-std::vector<ProgramSlot> programSlots(Demo& demo) {
+std::vector<ProgramSlot> programSlots(Demo& demo, const std::vector<SceneEntry>& entries) {
     std::vector<ProgramSlot> slots;
     std::vector<ShaderProgram>& scenes = demo.scenePrograms();
-    for (size_t i = 0; i < scenes.size() && i < static_cast<size_t>(static_cast<int>(shippedScenes().size())); ++i) {
-        slots.push_back({&scenes[i], fragmentPath(shippedScenes()[i])});
+    for (size_t i = 0; i < scenes.size() && i < entries.size(); ++i) {
+        slots.push_back({&scenes[i], fragmentPath(entries[i])});
     }
     slots.push_back({&demo.compositeProgram(), fragmentPath(kCompositeProgram)});
     slots.push_back({&demo.presentProgram(), fragmentPath(kPresentProgram)});
     return slots;
 }
 
-int runCheck() {
+int runCheck(const Production& production) {
     OffscreenContext context;
     if (!openOffscreenContext(context)) return 1;
     int failed = 0;
@@ -77,9 +82,9 @@ int runCheck() {
     bool built = false;
     {
         Demo demo;
-        built = demo.build(64, 64, kStudioBuild);
+        built = demo.build(64, 64, studioBuild(production));
         if (built) {
-            for (const ProgramSlot& slot : programSlots(demo)) {
+            for (const ProgramSlot& slot : programSlots(demo, production.scenes)) {
                 ++total;
                 if (slot.program->programId != 0) continue;
                 ++failed;
@@ -99,7 +104,7 @@ int runCheck() {
 
 // The music's strip for the editor; when the file can't be read (the mixer
 // may play what this reader refuses), none, which hides the strip.
-WaveformPeaks loadWaveform(const char* path) {
+WaveformPeaks loadWaveform(const std::string& path) {
     WavAudio audio;
     std::string error;
     if (!readWavFile(path, audio, error) || audio.channels <= 0) {
@@ -128,8 +133,8 @@ bool transportKeyOf(SDL_Keycode key, bool shift, TransportKey& out) {
 
 class Studio {
 public:
-    Studio(const StudioOptions& options, Window& window, DebugGui& gui, Demo& demo)
-        : window_(window), gui_(gui), demo_(demo), clock_(MusicClock::instance()) {
+    Studio(const StudioOptions& options, const Production& production, Window& window, DebugGui& gui, Demo& demo)
+        : window_(window), gui_(gui), demo_(demo), production_(production), clock_(MusicClock::instance()) {
         transport_.paused = options.paused;
         transport_.looping = options.looping;
         transport_.loopStart = options.loopStart;
@@ -141,11 +146,14 @@ public:
     }
 
     bool start() {
-        if (!clock_.open(kMusicPath, kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat, true)) return false;
+        const Tempo& tempo = production_.tempo;
+        const std::string music = production_.musicPath();
+        if (!clock_.open(music.c_str(), tempo.beatsPerMinute, tempo.rowsPerBeat, true)) return false;
         songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
-        for (const ProgramSlot& slot : programSlots(demo_)) shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
+        for (const ProgramSlot& slot : programSlots(demo_, production_.scenes))
+            shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
         tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
-        view_.setWaveform(loadWaveform(kMusicPath));
+        view_.setWaveform(loadWaveform(music));
         watcher_.watchFolderOf(kTrackText);
         watcher_.watchFolder(kTrackDir);
         watcher_.watchFolderOf(demo_.syncDevice()->basePath());
@@ -343,12 +351,12 @@ private:
         if (key == SDLK_i) return edited(editor_.cycleInterpolation(), "interpolation");
         if (key == SDLK_DELETE) return edited(editor_.deleteSelection(), "delete");
         if (moveKeys) {
-            const int32_t step = alt ? kShippedTempo.rowsPerBar() : shift ? kShippedTempo.rowsPerBeat : 1;
+            const int32_t step = alt ? production_.tempo.rowsPerBar() : shift ? production_.tempo.rowsPerBeat : 1;
             return edited(editor_.moveSelection(key == SDLK_LEFT ? -step : step, 0.0f), "move");
         }
         // Time at the playhead: ] inserts, [ removes, a beat (Shift: a bar);
         // Ctrl: in every lane shown.
-        const int32_t span = shift ? kShippedTempo.rowsPerBar() : kShippedTempo.rowsPerBeat;
+        const int32_t span = shift ? production_.tempo.rowsPerBar() : production_.tempo.rowsPerBeat;
         return edited(editor_.shiftTime(row, key == SDLK_RIGHTBRACKET ? span : -span, ctrl), "time");
     }
 
@@ -371,7 +379,7 @@ private:
             return;
         }
         const bool wasPaused = transport_.paused;
-        const TransportMove move = pressKey(transport_, key, row, songRows_);
+        const TransportMove move = pressKey(transport_, key, row, songRows_, production_.tempo);
         if (transport_.paused != wasPaused) {
             if (transport_.paused) {
                 clock_.pause();
@@ -449,6 +457,8 @@ private:
         OverlayInput in;
         in.row = row_;
         in.seconds = seconds_;
+        in.tempo = production_.tempo;
+        in.scenes = &production_.scenes;
         in.transport = transport_;
         in.pingIndex = demo_.lastPingIndex();
         in.pongIndex = demo_.lastPongIndex();
@@ -505,13 +515,14 @@ private:
     Window& window_;
     DebugGui& gui_;
     Demo& demo_;
+    const Production production_;
     MusicClock& clock_;
     Transport transport_;
     Overlay overlay_;
-    ShaderReloader shaders_{kStudioBuild.reportMode};
+    ShaderReloader shaders_{kStudioReportMode};
     TrackDocument document_;
     TrackEditor editor_{document_};
-    TrackEditorView view_{editor_};
+    TrackEditorView view_{editor_, production_.tempo};
     struct LaneInputs {
         uint64_t revision = ~0ull;
         size_t tracks = 0;
@@ -562,10 +573,20 @@ int main(int argc, char** argv) {
         std::fputs(kStudioUsage, stdout);
         return 0;
     }
-    if (options.check) return runCheck();
+    // Before any window, --check too: a production that can't be read is
+    // refused as it is.
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        showStartUpFailure("quillmoth_studio");
+        return 1;
+    }
+    const Production& production = reading.production;
+    if (options.check) return runCheck(production);
 
+    const std::string title = production.name + " studio";
     Window window;
-    if (!window.create(options.width, options.height, "quillmoth studio", 0)) {
+    if (!window.create(options.width, options.height, title.c_str(), 0)) {
         showStartUpFailure("quillmoth_studio");
         return 1;
     }
@@ -574,10 +595,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        if (!demo.build(window.width(), window.height(), kStudioBuild)) {
+        if (!demo.build(window.width(), window.height(), studioBuild(production))) {
             status = 1;
         } else {
-            Studio studio(options, window, gui, demo);
+            Studio studio(options, production, window, gui, demo);
             if (studio.start()) {
                 studio.run();
             } else {

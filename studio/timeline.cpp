@@ -36,16 +36,30 @@ Timeline followPlayhead(Timeline t, double row, double songRows) {
     return clampTimeline(t, songRows);
 }
 
-int gridRows(double pixelsPerRow, double minPixels) {
+int gridRows(double pixelsPerRow, double minPixels, const Tempo& tempo) {
+    const int beat = std::max(tempo.rowsPerBeat, 1);
+    const int beatsPerBar = std::max(tempo.beatsPerBar, 1);
+    const int bar = beat * beatsPerBar;
+    auto coarser = [&](int rows) {
+        if (rows < beat) return beat % (rows * 2) == 0 ? rows * 2 : beat;
+        if (rows < bar) return beatsPerBar % (rows / beat * 2) == 0 ? rows * 2 : bar;
+        return rows * 2;
+    };
     int rows = 1;
-    while (rows * pixelsPerRow < minPixels && rows < (1 << 20)) rows *= 2;
+    while (rows * pixelsPerRow < minPixels && rows < (1 << 20)) rows = coarser(rows);
     return rows;
 }
 
-std::string rulerLabel(int row) {
+GridLine gridLineAt(long row, const Tempo& tempo) {
+    if (row % tempo.rowsPerBar() == 0) return GridLine::Bar;
+    if (row % tempo.rowsPerBeat == 0) return GridLine::Beat;
+    return GridLine::Row;
+}
+
+std::string rulerLabel(int row, const Tempo& tempo) {
     char text[32];
-    if (row % kShippedTempo.rowsPerBeat == 0) {
-        const BarBeat at = barBeatAt(row);
+    if (row % tempo.rowsPerBeat == 0) {
+        const BarBeat at = barBeatAt(row, tempo);
         std::snprintf(text, sizeof text, "%d.%d", at.bar, at.beat);
     } else {
         std::snprintf(text, sizeof text, "%d", row);

@@ -2,7 +2,6 @@
 // playhead, the grid and the ruler's labels. Pure arithmetic.
 #pragma once
 
-#include "demo/scene_table.h"
 #include "studio/transport.h"
 
 #include <string>
@@ -35,13 +34,20 @@ Timeline zoomAround(Timeline t, double anchorRow, double factor, double songRows
 // edge), the view pages so that it stands a tenth in from the left.
 Timeline followPlayhead(Timeline t, double row, double songRows);
 
-// The spacing in rows of the finest grid lines worth drawing at a zoom: a
-// row, a beat, a bar, or a power of two of bars, at least `minPixels` apart.
-int gridRows(double pixelsPerRow, double minPixels);
+// The spacing in rows of the finest grid lines worth drawing at a zoom, at
+// least `minPixels` apart: a row or a power of two of rows that divides a
+// beat, a beat or a power of two of beats that divides a bar, a bar, or a
+// power of two of bars. Each spacing divides the next, so coarser lines fall
+// on finer ones.
+int gridRows(double pixelsPerRow, double minPixels, const Tempo& tempo);
+
+// How strong a grid line at a row is drawn.
+enum class GridLine { Row, Beat, Bar };
+GridLine gridLineAt(long row, const Tempo& tempo);
 
 // The ruler's label of a row: "bar.beat" (1-based) on a beat, the row number
 // otherwise.
-std::string rulerLabel(int row);
+std::string rulerLabel(int row, const Tempo& tempo);
 
 // The row a time position snaps to: the nearest multiple of `unitRows`.
 int snapRow(double row, int unitRows);

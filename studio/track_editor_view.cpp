@@ -1,5 +1,6 @@
 #include "studio/track_editor_view.h"
 
+#include "studio/lane_name.h"
 #include "sync/track_text.h"
 
 #include <imgui.h>
@@ -87,10 +88,10 @@ float clampStripHeight(float wanted, float timelineHeight) {
     return std::clamp(wanted, kStripMinHeight, highest);
 }
 
-int snapUnitRows(SnapUnit unit) {
+int snapUnitRows(SnapUnit unit, const Tempo& tempo) {
     switch (unit) {
-    case SnapUnit::Beat: return kShippedTempo.rowsPerBeat;
-    case SnapUnit::Bar: return kShippedTempo.rowsPerBar();
+    case SnapUnit::Beat: return tempo.rowsPerBeat;
+    case SnapUnit::Bar: return tempo.rowsPerBar();
     default: return 1;
     }
 }
@@ -279,6 +280,7 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     // Input first, so the picture shows this frame's gesture.
     ImGui::InvisibleButton("##timeline", ImVec2(right - left, lanesBottom_ - origin.y));
     handleMouse(frame, requests);
+    const bool timelineHovered = ImGui::IsItemHovered() && drag_ == Drag::None;
 
     const double leftRow = timeline_.leftRow;
     const double rightRow = timeline_.rightRow();
@@ -292,21 +294,22 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
         draw->AddRectFilled(ImVec2(std::max(xOf(frame.transport.loopStart), lanesLeft_), rulerTop_),
                             ImVec2(std::min(xOf(frame.transport.loopEnd), right), rulerBottom_), kLoop);
     }
-    const int minor = gridRows(timeline_.pixelsPerRow, 6.0);
-    const int labelStep = gridRows(timeline_.pixelsPerRow, 56.0);
+    const int minor = gridRows(timeline_.pixelsPerRow, 6.0, tempo_);
+    const int labelStep = gridRows(timeline_.pixelsPerRow, 56.0, tempo_);
     const long firstLine = static_cast<long>(std::floor(std::max(leftRow, 0.0) / minor)) * minor;
     for (long row = firstLine; row <= rightRow; row += minor) {
         const float x = xOf(static_cast<double>(row));
         if (x < lanesLeft_) continue;
-        const ImU32 colour = row % kShippedTempo.rowsPerBar() == 0 ? kBarLine : row % kShippedTempo.rowsPerBeat == 0 ? kBeatLine : kRowLine;
+        const GridLine line = gridLineAt(row, tempo_);
+        const ImU32 colour = line == GridLine::Bar ? kBarLine : line == GridLine::Beat ? kBeatLine : kRowLine;
         draw->AddLine(ImVec2(x, rulerBottom_ - 5.0f), ImVec2(x, lanesBottom_), colour);
         if (row % labelStep == 0) {
             draw->AddLine(ImVec2(x, rulerTop_), ImVec2(x, rulerBottom_), kBarLine);
-            draw->AddText(ImVec2(x + 3.0f, rulerTop_ + 3.0f), kDimText, rulerLabel(static_cast<int>(row)).c_str());
+            draw->AddText(ImVec2(x + 3.0f, rulerTop_ + 3.0f), kDimText, rulerLabel(static_cast<int>(row), tempo_).c_str());
         }
     }
     char position[64];
-    const BarBeat at = barBeatAt(frame.row);
+    const BarBeat at = barBeatAt(frame.row, tempo_);
     std::snprintf(position, sizeof position, "row %.1f  %d.%d", frame.row, at.bar, at.beat);
     draw->AddText(ImVec2(left + 4.0f, rulerTop_ + 3.0f), kText, position);
 
@@ -350,6 +353,8 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     }
 
     // Lanes in view only.
+    nameTooltip_.clear();
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
     const std::vector<std::string>& lanes = editor_.lanes();
     const float lanesHeight = lanesBottom_ - lanesTop_;
     const float contentHeight = static_cast<float>(lanes.size()) * kLaneHeight;
@@ -378,11 +383,18 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
         // Name and the value at the playhead.
         char value[32];
         std::snprintf(value, sizeof value, "%.3f", valueAtRow(keys, frame.row));
-        // A long name loses its start: the uniform's part says the most.
-        const char* shown = name.c_str();
+        // A long name loses the middle of its program's part, marked; the
+        // whole name shows on hover.
         const float room = kNameWidth - kValueWidth - 8.0f;
-        while (*shown && ImGui::CalcTextSize(shown).x > room) ++shown;
-        draw->AddText(ImVec2(left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown);
+        const std::string shown = fitLaneName(name, room, [](const std::string& text) {
+            return ImGui::CalcTextSize(text.c_str()).x;
+        });
+        draw->AddText(ImVec2(left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown.c_str());
+        if (shown != name && timelineHovered && mouse.x >= left && mouse.x < left + 4.0f + room &&
+            mouse.y >= std::max(top, lanesTop_) && mouse.y < bottom) {
+            nameTooltip_ = name;
+            ImGui::SetTooltip("%s", name.c_str());
+        }
         draw->AddText(ImVec2(lanesLeft_ - kValueWidth, top + 4.0f), kDimText, value);
         if (keys.empty()) continue;
 
@@ -515,7 +527,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         // time the row it points at changes.
         const float x = rulerPressed ? pressX_ : mouse.x;
         const bool exact = rulerPressed ? pressShift_ : io.KeyShift;
-        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap), exact, songRows_);
+        const double row = rulerSeekRow(rowAtX(x), snapUnitRows(snap, tempo_), exact, songRows_);
         if (rulerPressed || row != rulerRow_) {
             requests.seek = true;
             requests.seekRow = row;
@@ -530,9 +542,9 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         drag_ = Drag::Keys;
     }
     if (drag_ == Drag::Keys) {
-        int unit = snapUnitRows(snap);
-        if (io.KeyCtrl) unit = kShippedTempo.rowsPerBeat;
-        if (io.KeyAlt) unit = kShippedTempo.rowsPerBar();
+        int unit = snapUnitRows(snap, tempo_);
+        if (io.KeyCtrl) unit = tempo_.rowsPerBeat;
+        if (io.KeyAlt) unit = tempo_.rowsPerBar();
         dragRows_ = snapRow((mouse.x - pressX_) / timeline_.pixelsPerRow, unit);
         const float fine = io.KeyShift ? 0.1f : 1.0f;
         dragValue_ = static_cast<float>(-(mouse.y - pressY_) * valuePerPixel_ * fine);

@@ -36,7 +36,7 @@ struct EditorRequests {
 };
 
 enum class SnapUnit { Row, Beat, Bar };
-int snapUnitRows(SnapUnit unit);
+int snapUnitRows(SnapUnit unit, const Tempo& tempo);
 
 // The music strip's height: what the author dragged it to, kept between a
 // readable minimum and what leaves the ruler and two lanes in a timeline of
@@ -48,7 +48,9 @@ float clampStripHeight(float wanted, float timelineHeight);
 
 class TrackEditorView {
 public:
-    explicit TrackEditorView(TrackEditor& editor) : editor_(editor) {}
+    // Beats and bars (the grid, the ruler, snapping, Ctrl/Alt drags) count in
+    // the production's tempo.
+    TrackEditorView(TrackEditor& editor, const Tempo& tempo) : editor_(editor), tempo_(tempo) {}
 
     bool visible = true;
     bool showWaveform = true;
@@ -95,6 +97,9 @@ public:
 
     const Timeline& timeline() const { return timeline_; }
     const std::string& message() const { return message_; }
+    // The whole name of a cut lane name under the mouse in the last frame,
+    // shown as its tooltip; empty when there was none.
+    const std::string& nameTooltip() const { return nameTooltip_; }
 
 private:
     void drawToolbar();
@@ -103,6 +108,7 @@ private:
     bool onSplitter(float y) const;
 
     TrackEditor& editor_;
+    Tempo tempo_;
     WaveformPeaks waveform_;
     Timeline timeline_;
     bool timelineSet_ = false;
@@ -143,4 +149,5 @@ private:
     float timelineHeight_ = 0.0f;
 
     std::string message_;
+    std::string nameTooltip_;
 };

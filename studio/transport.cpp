@@ -11,7 +11,6 @@ namespace {
 constexpr double kRowSlack = 1e-6;
 
 int unitOf(double row, int unitRows) { return static_cast<int>(std::floor(row / unitRows + kRowSlack)); }
-int barOf(double row) { return unitOf(row, kShippedTempo.rowsPerBar()); }
 
 }  // namespace
 
@@ -25,30 +24,33 @@ double unitStartFrom(double row, int unitRows, int n, double songRows) {
     return static_cast<double>(at) * unit;
 }
 
-double barStartFrom(double row, int bars, double songRows) { return unitStartFrom(row, kShippedTempo.rowsPerBar(), bars, songRows); }
+double barStartFrom(double row, int bars, double songRows, const Tempo& tempo) {
+    return unitStartFrom(row, tempo.rowsPerBar(), bars, songRows);
+}
 
-TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows) {
+TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows, const Tempo& tempo) {
     switch (key) {
     case TransportKey::PlayPause:
         transport.paused = !transport.paused;
         return {};
     case TransportKey::RowBack: return {true, unitStartFrom(row, 1, -1, songRows)};
     case TransportKey::RowForward: return {true, unitStartFrom(row, 1, 1, songRows)};
-    case TransportKey::BeatBack: return {true, unitStartFrom(row, kShippedTempo.rowsPerBeat, -1, songRows)};
-    case TransportKey::BeatForward: return {true, unitStartFrom(row, kShippedTempo.rowsPerBeat, 1, songRows)};
-    case TransportKey::BarBack: return {true, barStartFrom(row, -1, songRows)};
-    case TransportKey::BarForward: return {true, barStartFrom(row, 1, songRows)};
-    case TransportKey::JumpBack: return {true, barStartFrom(row, -kBarsPerJump, songRows)};
-    case TransportKey::JumpForward: return {true, barStartFrom(row, kBarsPerJump, songRows)};
+    case TransportKey::BeatBack: return {true, unitStartFrom(row, tempo.rowsPerBeat, -1, songRows)};
+    case TransportKey::BeatForward: return {true, unitStartFrom(row, tempo.rowsPerBeat, 1, songRows)};
+    case TransportKey::BarBack: return {true, barStartFrom(row, -1, songRows, tempo)};
+    case TransportKey::BarForward: return {true, barStartFrom(row, 1, songRows, tempo)};
+    case TransportKey::JumpBack: return {true, barStartFrom(row, -kBarsPerJump, songRows, tempo)};
+    case TransportKey::JumpForward: return {true, barStartFrom(row, kBarsPerJump, songRows, tempo)};
     case TransportKey::Start: return {true, 0.0};
     case TransportKey::LoopPhrase:
         if (transport.looping) {
             transport.looping = false;
         } else {
-            const double start = std::floor(std::max(row, 0.0) / kRowsPerPhrase + kRowSlack) * kRowsPerPhrase;
+            const int phrase = rowsPerPhrase(tempo);
+            const double start = std::floor(std::max(row, 0.0) / phrase + kRowSlack) * phrase;
             transport.looping = true;
             transport.loopStart = start;
-            transport.loopEnd = start + kRowsPerPhrase;
+            transport.loopEnd = start + phrase;
         }
         return {};
     }
@@ -68,9 +70,9 @@ double secondsAtRow(float rowsPerSecond, double row) {
     return seconds;
 }
 
-BarBeat barBeatAt(double row) {
+BarBeat barBeatAt(double row, const Tempo& tempo) {
     const double clamped = std::max(row, 0.0);
-    const int bar = barOf(clamped);
-    const int beat = static_cast<int>(std::floor((clamped - bar * kShippedTempo.rowsPerBar()) / kShippedTempo.rowsPerBeat + kRowSlack));
-    return {bar + 1, std::clamp(beat, 0, 3) + 1};
+    const int bar = unitOf(clamped, tempo.rowsPerBar());
+    const int beat = static_cast<int>(std::floor((clamped - bar * tempo.rowsPerBar()) / tempo.rowsPerBeat + kRowSlack));
+    return {bar + 1, std::clamp(beat, 0, tempo.beatsPerBar - 1) + 1};
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -62,8 +63,8 @@ std::vector<double> rowsAfter(const std::string& text, const std::string& prefix
 }
 
 // Bounded: once the window has gone, a search would wait for it for ever.
-bool pressKey(const std::string& key) {
-    const std::string command = std::string("timeout 20 xdotool search --sync --name ") + kWindow +
+bool pressKey(const std::string& key, const std::string& window = kWindow) {
+    const std::string command = std::string("timeout 20 xdotool search --sync --name ") + window +
                                 " windowfocus --sync key " + key + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
@@ -161,6 +162,8 @@ protected:
 
     std::string path(const std::string& relative) const { return dir_.path() + "/" + relative; }
     std::string output() const { return outputSoFar(dir_.path()); }
+    // The studio's window, by its title.
+    std::string window_ = kWindow;
     bool waitForOutput(const std::string& what, size_t times = 1, double seconds = 60.0) const {
         return waitUntil([&] { return count(output(), what) >= times; }, seconds);
     }
@@ -176,7 +179,7 @@ protected:
         options.whileRunning = [&](int pid) {
             whileRunning();
             for (int attempt = 0; attempt < 10 && !ended(pid); ++attempt) {
-                pressKey("Escape");
+                pressKey("Escape", window_);
                 pause(0.5);
             }
         };
@@ -737,6 +740,92 @@ TEST_F(StudioRun, ARulerClickSeeksToTheSnappedRowAndShiftClickExactly) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+const char* const kWaltzWindow = "'^Slow Waltz studio$'";
+// The fixture scene each of the waltz's three scenes draws.
+const int kWaltzScenes[3] = {3, 7, 11};
+
+// A production of its own: its name, its music file, three of the fixture's
+// scenes and a waltz's tempo: 127.5 beats a minute, 4 rows a beat, 3 beats a
+// bar, so 12 rows a bar and 8.5 rows a second.
+void writeWaltzProduction(const std::string& root) {
+    ASSERT_EQ(std::rename((root + "/res/vexel_aineet.wav").c_str(), (root + "/res/waltz.wav").c_str()), 0);
+    std::string text = "# a small production\nname Slow Waltz\nmusic res/waltz.wav\ntempo 127.5\nrows-per-beat 4\n"
+                       "beats-per-bar 3\n";
+    const char* const names[3] = {"First", "Second", "Third"};
+    for (int i = 0; i < 3; ++i) text += std::string("scene ") + names[i] + " " + shippedScenes()[kWaltzScenes[i]].fragmentFile + "\n";
+    writeFile(root + "/res/production.conf", text);
+}
+
+// Beats, bars, eight bars and the loop in the production's tempo; the last
+// bar is the last that starts inside its 40 s of music at its beats a
+// minute; its scenes are what the scene track selects; its name titles the
+// window.
+TEST_F(StudioRun, StepKeysCountInTheProductionsOwnTempo) {
+    writeWaltzProduction(path(""));
+    writeTracks("track pingScene\n0 1 step\n");
+    window_ = kWaltzWindow;
+    Colour shown;
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off", "--log-frames"}, [&] {
+        shown = waitForCentre(scene(kWaltzScenes[1]));
+        int seeks = 0;
+        for (const char* key : {"shift+Right", "Right", "shift+Left", "Left", "Next", "Next", "Next", "Next", "period",
+                                "Prior"}) {
+            ASSERT_TRUE(pressKey(key, kWaltzWindow)) << key;
+            ASSERT_TRUE(waitForOutput("[studio] seek to row ", ++seeks)) << key;
+        }
+        ASSERT_TRUE(pressKey("l", kWaltzWindow));
+        ASSERT_TRUE(waitForOutput("[studio] looping rows "));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<double> frames = rowsAfter(output(), "[studio] frame at row ");
+            return !frames.empty() && frames.back() == 240.0;
+        }));
+    });
+    EXPECT_EQ(shown, scene(kWaltzScenes[1])) << "the production's second scene";
+    EXPECT_EQ(rowsAfter(result.out, "[studio] seek to row "),
+              (std::vector<double>{44, 48, 44, 24, 120, 216, 312, 336, 337, 240}))
+        << result.out;
+    const std::vector<double> frames = rowsAfter(result.out, "[studio] frame at row ");
+    for (const double row : {24.0, 120.0, 336.0, 337.0})
+        EXPECT_NE(std::find(frames.begin(), frames.end(), row), frames.end()) << "a frame at row " << row;
+    EXPECT_NE(result.out.find("[studio] looping rows 240 to 288\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// The editor's keys count in the production's tempo too: Alt a bar and
+// Ctrl+Shift a beat when moving a key, ] and [ a beat (Shift: a bar) of time.
+TEST_F(StudioRun, EditorKeysMoveKeysAndTimeByTheProductionsBeatsAndBars) {
+    writeWaltzProduction(path(""));
+    writeTracks("track pingScene\n0 1 step\n");
+    window_ = kWaltzWindow;
+    std::string text;
+    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+        waitForCentre(scene(kWaltzScenes[1]));
+        ASSERT_TRUE(pressKey("Down", kWaltzWindow));    // the first lane: pingScene
+        ASSERT_TRUE(pressKey("Return", kWaltzWindow));  // a key at row 40
+        ASSERT_TRUE(waitForOutput("[studio] edit (key): new picture after "));
+        int edits = 0;
+        for (const char* key : {"alt+Right", "ctrl+shift+Right"}) {
+            ASSERT_TRUE(pressKey(key, kWaltzWindow));
+            ASSERT_TRUE(waitForOutput("[studio] edit (move): new picture after ", ++edits)) << key;
+        }
+        edits = 0;
+        for (const char* key : {"bracketright", "shift+bracketright", "bracketleft"}) {
+            ASSERT_TRUE(pressKey(key, kWaltzWindow));
+            ASSERT_TRUE(waitForOutput("[studio] edit (time): new picture after ", ++edits)) << key;
+        }
+        text = readFile(path("res/rocket/demo.tracks"));
+    });
+    std::vector<NamedTrack> tracks;
+    std::string error;
+    ASSERT_TRUE(parseTrackSet(text, "demo.tracks", tracks, error)) << error << text << result.out;
+    ASSERT_EQ(tracks.size(), 1u) << text;
+    ASSERT_EQ(tracks[0].keys.size(), 2u) << text;
+    // 40, a bar on (52), a beat on (56), a beat (60) and a bar (72) of time
+    // inserted before it, a beat removed (68).
+    EXPECT_EQ(tracks[0].keys[1].row, 68) << text;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
 TEST(StudioMusic, AFifoAtTheMusicPathEndsWithStatus1NamingItInsteadOfWaiting) {
     TempDir dir;
     writeFixtureRes(dir.path(), 1.0);
@@ -775,6 +864,40 @@ TEST_F(StudioCheck, ACleanProductionGives0) {
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("[studio] check: 32 of 32 programs built\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Include aware error parsing"), std::string::npos);
+}
+
+TEST_F(StudioCheck, TheProgramsCheckedAreTheProductionsScenesAndTwoPasses) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    writeWaltzProduction(dir.path());
+    const RunResult clean = check(dir.path());
+    EXPECT_EQ(clean.exitStatus, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("[studio] check: 5 of 5 programs built\n"), std::string::npos) << clean.out;
+
+    writeFile(dir.path() + "/" + sceneFragmentFile(kWaltzScenes[2]), "#version 410 core\nvoid main() { nothing; }\n");
+    const RunResult broken = check(dir.path());
+    EXPECT_EQ(broken.exitStatus, 1) << broken.out << broken.err;
+    EXPECT_NE(broken.out.find("[studio] check: ./" + sceneFragmentFile(kWaltzScenes[2]) + " (Third) did not build\n"),
+              std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find("[studio] check: 4 of 5 programs built\n"), std::string::npos) << broken.out;
+}
+
+// Read before anything else: the reader's message and status 1, with a
+// window asked for or with --check, and nothing on standard output.
+TEST_F(StudioCheck, AProductionFileThatCannotBeReadEndsStartUpWithItsLine) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    writeFile(dir.path() + "/res/production.conf", "name Broken\ntempo fast\n");
+    RunOptions windowed;
+    windowed.program = kStudio;
+    windowed.timeoutSeconds = 120.0;
+    for (const RunResult& result : {check(dir.path()), runQuillmoth(dir.path(), windowed)}) {
+        EXPECT_EQ(result.exitStatus, 1) << result.out << result.err;
+        EXPECT_EQ(result.err.rfind("res/production.conf:2: tempo ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("'fast'"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 TEST_F(StudioCheck, ABrokenProgramGives1WithTheAuthorsFileAndLineWhateverTheVendor) {

@@ -1,4 +1,4 @@
-// The music strip in the editor's panel, drawn through Dear ImGui without a
+// The music strip and the lane names in the editor's panel, drawn through Dear ImGui without a
 // GPU and driven with the mouse as an author does: its splitter drags its
 // height, within limits; music that could not be read hides it.
 #include "studio/track_document.h"
@@ -61,7 +61,7 @@ protected:
 
     TrackDocument document_;
     TrackEditor editor_{document_};
-    TrackEditorView view_{editor_};
+    TrackEditorView view_{editor_, kShippedTempo};
     EditorFrame frame_;
 };
 
@@ -115,6 +115,25 @@ TEST_F(StripView, MusicThatCouldNotBeReadHidesTheStripAndItsSplitter) {
     view_.setWaveform(waveformPeaks(nullptr, 0, 2, 44100));
     frame(10.0f, 10.0f, false);
     EXPECT_TRUE(view_.stripShown());
+}
+
+// A lane name cut to its column shows whole while the mouse is over it.
+TEST_F(StripView, ACutLaneNameShowsWholeOnHover) {
+    const std::string longName = "IcoDodecaSpikeBlend:rMorphAmountOfTheOuterShell";
+    std::string error;
+    ASSERT_TRUE(document_.load("track pingScene\n0 1 step\ntrack " + longName + "\n0 1 step\n", "t.tracks", error))
+        << error;
+    editor_.setLanes({"pingScene", longName});
+    frame(10.0f, 10.0f, false);
+    const float firstLane = view_.splitterTop() + 5.0f;  // under the splitter
+    auto hover = [&](float x, float y) {
+        frame(x, y, false);
+        frame(x, y, false);
+        return view_.nameTooltip();
+    };
+    EXPECT_EQ(hover(40.0f, firstLane + 22.0f + 11.0f), longName);
+    EXPECT_EQ(hover(40.0f, firstLane + 11.0f), "") << "a name that fits needs none";
+    EXPECT_EQ(hover(700.0f, firstLane + 22.0f + 11.0f), "") << "over the keys, not the name";
 }
 
 TEST(StripHeight, ClampsToItsLimitsAndTheRoomOfTheTimeline) {

@@ -7,9 +7,20 @@
 namespace {
 
 TEST(StudioOverlay, PositionReadsRowBarBeatAndSeconds) {
-    EXPECT_EQ(positionText(0.0, 0.0), "row 0.00   bar 1.1   0.00 s");
-    EXPECT_EQ(positionText(517.25, 26.75), "row 517.25   bar 17.1   26.75 s");
-    EXPECT_EQ(positionText(90.0, 4.6), "row 90.00   bar 3.4   4.60 s");
+    EXPECT_EQ(positionText(0.0, 0.0, kShippedTempo), "row 0.00   bar 1.1   0.00 s");
+    EXPECT_EQ(positionText(517.25, 26.75, kShippedTempo), "row 517.25   bar 17.1   26.75 s");
+    EXPECT_EQ(positionText(90.0, 4.6, kShippedTempo), "row 90.00   bar 3.4   4.60 s");
+    // 4 rows a beat, 3 beats a bar.
+    EXPECT_EQ(positionText(90.0, 10.59, Tempo{127.5, 4, 3}), "row 90.00   bar 8.2   10.59 s");
+}
+
+TEST(StudioOverlay, ScenesAreNamedAsTheProductionNamesThem) {
+    const std::vector<SceneEntry> scenes = {{"Dawn", "dawn.glsl"}, {"Dusk", "dusk.glsl"}};
+    EXPECT_EQ(sceneLabel(scenes, 0), "Dawn");
+    EXPECT_EQ(sceneLabel(scenes, 1), "Dusk");
+    EXPECT_EQ(sceneLabel(scenes, 2), "?");
+    EXPECT_EQ(sceneLabel(scenes, -1), "?");
+    EXPECT_EQ(sceneLabel(shippedScenes(), 0), shippedScenes()[0].name);
 }
 
 TEST(StudioOverlay, TrackUniformsAreReadAtTheRowInNameOrder) {

@@ -1,5 +1,6 @@
 // The track editor's time axis and waveform strip: pure arithmetic.
 #include "studio/timeline.h"
+#include "studio/track_editor_view.h"
 #include "studio/waveform.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr double kSong = 2624.0;
+// Another production's: 4 rows a beat, 3 beats a bar.
+constexpr Tempo kWaltz{120.0, 4, 3};
 
 TEST(EditorTimeline, RowsAndPixelsMapBothWays) {
     Timeline t;
@@ -64,20 +67,60 @@ TEST(EditorTimeline, ThePlayheadIsFollowedByPages) {
     EXPECT_EQ(followPlayhead(t, 2620.0, kSong).leftRow, kSong - 100.0) << "never past the song's end";
 }
 
-TEST(EditorTimeline, GridLinesThinOutAsTheViewZoomsOut) {
+TEST(EditorTimeline, GridLinesThinOutAsTheViewZoomsOutThroughBeatsAndBars) {
     struct Case {
+        Tempo tempo;
         double pixelsPerRow;
         int rows;
-    } cases[] = {{64.0, 1}, {6.0, 1}, {5.9, 2}, {1.0, 8}, {0.75, 8}, {0.2, 32}, {0.1, 64}, {0.01, 1024}};
-    for (const Case& c : cases) EXPECT_EQ(gridRows(c.pixelsPerRow, 6.0), c.rows) << c.pixelsPerRow;
+    } cases[] = {
+        {kShippedTempo, 64.0, 1}, {kShippedTempo, 6.0, 1},   {kShippedTempo, 5.9, 2},   {kShippedTempo, 1.0, 8},
+        {kShippedTempo, 0.75, 8}, {kShippedTempo, 0.2, 32},  {kShippedTempo, 0.1, 64},  {kShippedTempo, 0.01, 1024},
+        {kWaltz, 6.0, 1},         {kWaltz, 5.9, 2},          {kWaltz, 2.0, 4},          // a beat
+        {kWaltz, 1.0, 12},        {kWaltz, 0.4, 24},         {kWaltz, 0.2, 48},         // a bar, two, four
+        {Tempo{120.0, 6, 4}, 2.0, 6},   // 2 rows divide a beat of 6, 4 do not: the beat next
+        {Tempo{120.0, 6, 4}, 0.5, 12},  // two beats divide a bar of four
+        {Tempo{120.0, 3, 5}, 1.5, 15},  // a beat of 3 and a bar of five beats: no halves in either
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gridRows(c.pixelsPerRow, 6.0, c.tempo), c.rows)
+            << c.pixelsPerRow << " at " << c.tempo.rowsPerBeat << "/" << c.tempo.beatsPerBar;
+    }
+}
+
+TEST(EditorTimeline, GridLinesAreStrongOnBarsAndBeats) {
+    struct Case {
+        Tempo tempo;
+        long row;
+        GridLine line;
+    } cases[] = {
+        {kShippedTempo, 0, GridLine::Bar},   {kShippedTempo, 64, GridLine::Bar}, {kShippedTempo, 24, GridLine::Beat},
+        {kShippedTempo, 12, GridLine::Row},  {kWaltz, 12, GridLine::Bar},        {kWaltz, 24, GridLine::Bar},
+        {kWaltz, 32, GridLine::Beat},        {kWaltz, 8, GridLine::Beat},        {kWaltz, 6, GridLine::Row},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gridLineAt(c.row, c.tempo), c.line) << c.row;
 }
 
 TEST(EditorTimeline, RulerLabelsSayBarAndBeatOnBeatsAndTheRowElsewhere) {
     struct Case {
+        Tempo tempo;
         int row;
         const char* label;
-    } cases[] = {{0, "1.1"}, {8, "1.2"}, {24, "1.4"}, {32, "2.1"}, {520, "17.2"}, {3, "3"}, {517, "517"}};
-    for (const Case& c : cases) EXPECT_EQ(rulerLabel(c.row), c.label) << c.row;
+    } cases[] = {
+        {kShippedTempo, 0, "1.1"}, {kShippedTempo, 8, "1.2"},   {kShippedTempo, 24, "1.4"},
+        {kShippedTempo, 32, "2.1"}, {kShippedTempo, 520, "17.2"}, {kShippedTempo, 3, "3"},
+        {kShippedTempo, 517, "517"}, {kWaltz, 4, "1.2"},         {kWaltz, 8, "1.3"},
+        {kWaltz, 12, "2.1"},        {kWaltz, 32, "3.3"},          {kWaltz, 6, "6"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rulerLabel(c.row, c.tempo), c.label) << c.row;
+}
+
+TEST(EditorTimeline, SnapUnitsAreTheProductionsBeatAndBar) {
+    EXPECT_EQ(snapUnitRows(SnapUnit::Row, kWaltz), 1);
+    EXPECT_EQ(snapUnitRows(SnapUnit::Beat, kWaltz), 4);
+    EXPECT_EQ(snapUnitRows(SnapUnit::Bar, kWaltz), 12);
+    EXPECT_EQ(snapUnitRows(SnapUnit::Beat, kShippedTempo), 8);
+    EXPECT_EQ(snapUnitRows(SnapUnit::Bar, kShippedTempo), 32);
+    EXPECT_EQ(rulerSeekRow(530.0, snapUnitRows(SnapUnit::Bar, kWaltz), false, 4000.0), 528.0);
 }
 
 TEST(EditorTimeline, SnapGoesToTheNearestUnit) {

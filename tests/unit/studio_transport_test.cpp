@@ -7,6 +7,9 @@
 
 namespace {
 
+// Another production's: 12 rows a bar, so nothing of the shipped 8 and 32 fits.
+constexpr Tempo kWaltz{127.5, 4, 3};
+
 TEST(StudioTransport, BarKeysGoToBarStartsWithinTheSong) {
     struct Case {
         TransportKey key;
@@ -33,7 +36,7 @@ TEST(StudioTransport, BarKeysGoToBarStartsWithinTheSong) {
     };
     for (const Case& c : cases) {
         Transport transport;
-        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows);
+        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows, kShippedTempo);
         EXPECT_TRUE(move.seek) << c.row;
         EXPECT_EQ(move.row, c.to) << "key " << static_cast<int>(c.key) << " at " << c.row;
         EXPECT_FALSE(transport.paused);
@@ -67,7 +70,7 @@ TEST(StudioTransport, RowAndBeatKeysStepFromTheRowOrBeatHoldingThePlayhead) {
     };
     for (const Case& c : cases) {
         Transport transport;
-        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows);
+        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows, kShippedTempo);
         EXPECT_TRUE(move.seek) << c.row;
         EXPECT_EQ(move.row, c.to) << "key " << static_cast<int>(c.key) << " at " << c.row;
         EXPECT_FALSE(transport.paused);
@@ -75,17 +78,56 @@ TEST(StudioTransport, RowAndBeatKeysStepFromTheRowOrBeatHoldingThePlayhead) {
     }
 }
 
+TEST(StudioTransport, EveryStepKeyCountsInTheProductionsTempo) {
+    struct Case {
+        TransportKey key;
+        double row;
+        double songRows;
+        double to;
+    } cases[] = {
+        {TransportKey::RowForward, 40.0, 1000.0, 41.0},
+        {TransportKey::BeatForward, 40.0, 1000.0, 44.0},
+        {TransportKey::BeatForward, 37.5, 1000.0, 40.0},
+        {TransportKey::BeatBack, 40.0, 1000.0, 36.0},
+        {TransportKey::BeatBack, 43.9, 1000.0, 36.0},
+        {TransportKey::BarForward, 0.0, 1000.0, 12.0},
+        {TransportKey::BarForward, 11.9, 1000.0, 12.0},
+        {TransportKey::BarForward, 23.99999999, 1000.0, 36.0},  // a rounding error below a bar line is on it
+        {TransportKey::BarBack, 40.0, 1000.0, 24.0},
+        {TransportKey::BarBack, 5.0, 1000.0, 0.0},
+        {TransportKey::JumpForward, 40.0, 1000.0, 132.0},
+        {TransportKey::JumpBack, 130.0, 1000.0, 24.0},
+        {TransportKey::BarForward, 100.0, 105.0, 96.0},   // the last bar that starts inside the song
+        {TransportKey::JumpForward, 40.0, 105.0, 96.0},
+        {TransportKey::BeatForward, 103.0, 105.0, 104.0},
+    };
+    for (const Case& c : cases) {
+        Transport transport;
+        const TransportMove move = pressKey(transport, c.key, c.row, c.songRows, kWaltz);
+        EXPECT_TRUE(move.seek) << c.row;
+        EXPECT_EQ(move.row, c.to) << "key " << static_cast<int>(c.key) << " at " << c.row;
+    }
+
+    Transport transport;
+    pressKey(transport, TransportKey::LoopPhrase, 100.0, 1000.0, kWaltz);
+    EXPECT_TRUE(transport.looping);
+    EXPECT_EQ(transport.loopStart, 96.0) << "four bars of 12 rows";
+    EXPECT_EQ(transport.loopEnd, 144.0);
+    EXPECT_EQ(rowsPerPhrase(kWaltz), 48);
+    EXPECT_EQ(rowsPerPhrase(kShippedTempo), 128);
+}
+
 TEST(StudioTransport, SpaceTogglesThePauseWithoutMoving) {
     Transport transport;
-    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0).seek);
+    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0, kShippedTempo).seek);
     EXPECT_TRUE(transport.paused);
-    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0).seek);
+    EXPECT_FALSE(pressKey(transport, TransportKey::PlayPause, 77.0, 1000.0, kShippedTempo).seek);
     EXPECT_FALSE(transport.paused);
 }
 
 TEST(StudioTransport, LLoopsTheFourBarsHoldingTheRowAndEndsTheLoop) {
     Transport transport;
-    EXPECT_FALSE(pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0).seek);
+    EXPECT_FALSE(pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0, kShippedTempo).seek);
     EXPECT_TRUE(transport.looping);
     EXPECT_EQ(transport.loopStart, 256.0);
     EXPECT_EQ(transport.loopEnd, 384.0);
@@ -96,7 +138,7 @@ TEST(StudioTransport, LLoopsTheFourBarsHoldingTheRowAndEndsTheLoop) {
     EXPECT_EQ(back.row, 256.0);
     EXPECT_TRUE(loopMove(transport, 300.0, true).seek) << "music that ended inside the loop goes back too";
 
-    pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0);
+    pressKey(transport, TransportKey::LoopPhrase, 300.0, 1000.0, kShippedTempo);
     EXPECT_FALSE(transport.looping);
     EXPECT_FALSE(loopMove(transport, 500.0, false).seek);
 }
@@ -137,25 +179,37 @@ TEST(StudioTransport, EveryRowAtOrPastALoopsEndGoesToItsStart) {
 }
 
 TEST(StudioTransport, ASeekLandsOnItsRowNotAHairBefore) {
-    const float rowsPerSecond = rowsPerSecondFor(145.0, 8);
-    for (double row = 0.0; row < 3000.0; row += 1.0) {
-        const double seconds = secondsAtRow(rowsPerSecond, row);
-        EXPECT_GE(rowAt(rowsPerSecond, seconds), row) << row;
-        EXPECT_LT(rowAt(rowsPerSecond, seconds), row + 1e-9) << row;
+    for (const Tempo& tempo : {kShippedTempo, kWaltz}) {
+        const float rowsPerSecond = rowsPerSecondFor(tempo.beatsPerMinute, tempo.rowsPerBeat);
+        for (double row = 0.0; row < 3000.0; row += 1.0) {
+            const double seconds = secondsAtRow(rowsPerSecond, row);
+            EXPECT_GE(rowAt(rowsPerSecond, seconds), row) << row;
+            EXPECT_LT(rowAt(rowsPerSecond, seconds), row + 1e-9) << row;
+        }
     }
-    EXPECT_EQ(secondsAtRow(rowsPerSecond, -5.0), 0.0);
+    // 127.5 beats a minute, 4 rows a beat: 8.5 rows a second.
+    EXPECT_NEAR(secondsAtRow(rowsPerSecondFor(kWaltz.beatsPerMinute, kWaltz.rowsPerBeat), 124.0), 124.0 / 8.5, 1e-5);
+    EXPECT_EQ(secondsAtRow(rowsPerSecondFor(145.0, 8), -5.0), 0.0);
     EXPECT_GE(rowAt(0.5f, secondsAtRow(0.5f, 3.0)), 3.0) << "slow tempos too";
 }
 
 TEST(StudioTransport, BarAndBeatCountFromOne) {
     struct Case {
+        Tempo tempo;
         double row;
         int bar, beat;
-    } cases[] = {{0.0, 1, 1}, {7.9, 1, 1}, {8.0, 1, 2}, {31.9, 1, 4}, {32.0, 2, 1}, {517.3, 17, 1}, {-3.0, 1, 1}};
+    } cases[] = {
+        {kShippedTempo, 0.0, 1, 1},   {kShippedTempo, 7.9, 1, 1},    {kShippedTempo, 8.0, 1, 2},
+        {kShippedTempo, 31.9, 1, 4},  {kShippedTempo, 32.0, 2, 1},   {kShippedTempo, 517.3, 17, 1},
+        {kShippedTempo, -3.0, 1, 1},  {kWaltz, 0.0, 1, 1},           {kWaltz, 4.0, 1, 2},
+        {kWaltz, 11.9, 1, 3},         {kWaltz, 12.0, 2, 1},          {kWaltz, 40.0, 4, 2},
+        {kWaltz, 47.99999999, 5, 1},  // a rounding error below a bar line is on it
+        {Tempo{145.0, 8, 7}, 48.0, 1, 7},  // more than four beats a bar
+    };
     for (const Case& c : cases) {
-        const BarBeat at = barBeatAt(c.row);
-        EXPECT_EQ(at.bar, c.bar) << c.row;
-        EXPECT_EQ(at.beat, c.beat) << c.row;
+        const BarBeat at = barBeatAt(c.row, c.tempo);
+        EXPECT_EQ(at.bar, c.bar) << c.row << " at " << c.tempo.rowsPerBeat << "/" << c.tempo.beatsPerBar;
+        EXPECT_EQ(at.beat, c.beat) << c.row << " at " << c.tempo.rowsPerBeat << "/" << c.tempo.beatsPerBar;
     }
 }
 
