@@ -56,7 +56,7 @@ void drawFrames(benchmark::State& state, const std::string& text, double songRow
     for (const DocumentTrack& track : doc.tracks()) names.push_back(track.name);
     editor.setLanes(laneOrder(names, {}, {"pingScene", "pongScene"}, {}));
     editor.selectLane(0);
-    TrackEditorView view(editor);
+    TrackEditorView view(editor, kShippedTempo);
     std::vector<int16_t> music(static_cast<size_t>(songRows / 19.333 * 44100) * 2, 0);
     for (size_t i = 0; i < music.size(); ++i) music[i] = static_cast<int16_t>(8000 * std::sin(i * 0.01));
     view.setWaveform(waveformPeaks(music.data(), music.size() / 2, 2, 44100));

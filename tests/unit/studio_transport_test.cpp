@@ -174,7 +174,9 @@ TEST(StudioTransport, EveryRowAtOrPastALoopsEndGoesToItsStart) {
     for (const Case& c : cases) {
         const TransportMove move = loopMove(transport, c.row, c.musicEnded);
         EXPECT_EQ(move.seek, c.back) << c.row;
-        if (move.seek) EXPECT_EQ(move.row, 32.0) << c.row;
+        if (move.seek) {
+            EXPECT_EQ(move.row, 32.0) << c.row;
+        }
     }
 }
 
