@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -648,6 +649,20 @@ TEST_F(StudioRun, MusicTheStripCannotReadHidesItWithOneLineAndTheEditorKeepsWork
     EXPECT_EQ(count(result.out, "[studio] no music strip: "), 1u) << result.out;
     EXPECT_NE(result.out.find("[studio] no music strip: only 16-bit PCM"), std::string::npos) << result.out;
     EXPECT_EQ(readFile(path("res/rocket/demo.tracks")), "track pingScene\n0 1 step\n40 3 step\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
+// A watched folder removed under the studio is looked at on a timer from
+// then on, and the studio says so in its own voice.
+TEST_F(StudioRun, AWatchedFolderRemovedIsNamedInTheLog) {
+    writeTracks("track pingScene\n0 1 step\n");
+    bool said = false;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        std::filesystem::remove_all(path("res/rocket"));
+        said = waitForOutput(" is no longer watched: files are looked at every 0.25 s until it is back", 1, 20.0);
+    });
+    EXPECT_TRUE(said) << result.out;
+    EXPECT_NE(result.out.find("[studio] res/rocket is no longer watched"), std::string::npos) << result.out;
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
