@@ -1,7 +1,7 @@
 #include "capture/media_writer.h"
 
 #include "capture/media_file.h"
-#include "tools/png_writer.h"
+#include "image/png_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

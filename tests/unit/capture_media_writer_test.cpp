@@ -1,7 +1,7 @@
 #include "capture/audio_span.h"
 #include "capture/media_writer.h"
 #include "music/wav_file.h"
-#include "tools/png_writer.h"
+#include "image/png_writer.h"
 
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"

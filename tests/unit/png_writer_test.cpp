@@ -1,4 +1,4 @@
-#include "tools/png_writer.h"
+#include "image/png_writer.h"
 
 #include "support/temp_dir.h"
 

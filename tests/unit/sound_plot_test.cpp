@@ -1,5 +1,5 @@
-#include "tools/generated_music.h"
-#include "tools/sound_plot_parts.h"
+#include "demo/generated_music.h"
+#include "tools/sound_plot/sound_plot_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +111,6 @@ TEST(SoundPlot, FftOfAnImpulseIsFlat) {
     data[0] = 1.0f;
     soundplot::fft(data);
     for (const auto& value : data) EXPECT_NEAR(std::abs(value), 1.0f, 1e-5f);
-}
-
-TEST(SoundPlot, TextDrawsGlyphPixelsOnly) {
-    png::RgbImage image(20, 9);
-    soundplot::drawText(image, 1, 1, "i ", {255, 0, 0});  // lower case drawn as 'I'
-    int lit = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) lit += image.pixels[(static_cast<size_t>(y) * image.width + x) * 3] == 255;
-    EXPECT_EQ(lit, 3 + 5 + 3);  // 'I': top bar, stem, bottom bar
-    EXPECT_EQ(image.pixels[(1 * 20 + 2) * 3], 255);  // top bar starts one column in
-    EXPECT_EQ(soundplot::textWidth("abc"), 18);
 }
 
 TEST(SoundPlot, HeatColourRunsFromBlackToPale) {

@@ -6,13 +6,13 @@
 //       [--width N] [--rows FROM:TO] [--prefix sync]
 // From the top: a row ruler with the song's sections, the waveform, a
 // spectrogram (40 Hz to 16 kHz, logarithmic), then one strip per track.
+#include "demo/generated_music.h"
 #include "demo/production.h"
+#include "image/png_writer.h"
 #include "music/wav_file.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
-#include "tools/png_writer.h"
-#include "tools/generated_music.h"
-#include "tools/sound_plot_parts.h"
+#include "tools/sound_plot/sound_plot_parts.h"
 #include "tools/synth/song.h"
 
 #include <algorithm>
@@ -110,14 +110,14 @@ public:
         for (int row = static_cast<int>(std::ceil(rowFrom_ / step)) * step; row <= rowTo_; row += step) {
             const int x = columnAtRow(row);
             verticalLine(image, x, top, top + 6, kText);
-            soundplot::drawText(image, x + 2, top, std::to_string(row), kText);
+            pixelfont::drawText(image, x + 2, top, std::to_string(row), kText);
         }
         if (!songSections_) return;
         for (const synth::Section& section : synth::songSections()) {
             if (section.endRow <= rowFrom_ || section.startRow >= rowTo_) continue;
             const int x = std::max(0, columnAtRow(section.startRow));
             verticalLine(image, x, top + 12, top + kRulerHeight - 2, {250, 210, 80});
-            soundplot::drawText(image, x + 3, top + 14, section.name, {250, 210, 80});
+            pixelfont::drawText(image, x + 3, top + 14, section.name, {250, 210, 80});
         }
     }
 
@@ -202,8 +202,8 @@ public:
         std::string label = track.name + "  " + std::to_string(track.keyCount()) + " keys  [" + formatNumber(low) +
                             " .. " + formatNumber(high) + "]";
         if (!readable) label = track.name + "  (unreadable)";
-        image.fillRect(2, top + 1, soundplot::textWidth(label) + 3, 9, 24, 24, 30);
-        soundplot::drawText(image, 4, top + 2, label, colour);
+        image.fillRect(2, top + 1, pixelfont::textWidth(label) + 3, 9, 24, 24, 30);
+        pixelfont::drawText(image, 4, top + 2, label, colour);
     }
 
     void drawGrid(png::RgbImage& image, int top, int bottom) const {

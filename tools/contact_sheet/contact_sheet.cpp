@@ -17,8 +17,8 @@
 
 #include <SDL.h>
 
-#include "tools/png_writer.h"
-#include "tools/sound_plot_parts.h"
+#include "image/pixel_font.h"
+#include "image/png_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,8 +82,8 @@ unsigned char toneMap(float v) {
 // The scene index in the cell's top-left corner, white on a dark box.
 void drawLabel(png::RgbImage& img, int x0, int y0, int number) {
     const std::string text = std::to_string(number);
-    img.fillRect(x0, y0, soundplot::textWidth(text) + 3, soundplot::kGlyphHeight + 4, 0, 0, 0);
-    soundplot::drawText(img, x0 + 2, y0 + 2, text, {255, 255, 255});
+    img.fillRect(x0, y0, pixelfont::textWidth(text) + 3, pixelfont::kGlyphHeight + 4, 0, 0, 0);
+    pixelfont::drawText(img, x0 + 2, y0 + 2, text, {255, 255, 255});
 }
 
 // Up to six cells a row, as many rows as the scenes fill.

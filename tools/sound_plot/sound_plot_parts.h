@@ -1,8 +1,8 @@
 // Pieces of the sound/sync plot that hold no file or command-line logic.
 #pragma once
 
+#include "image/pixel_font.h"
 #include "music/tempo.h"
-#include "tools/png_writer.h"
 
 #include <complex>
 #include <cstdint>
@@ -35,19 +35,9 @@ void fft(std::vector<std::complex<float>>& data);
 // of two), scaled so a full-scale sine on a bin reads about 1.
 std::vector<float> magnitudeSpectrum(const std::vector<float>& frame);
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using pixelfont::Rgb;
 
 // Black through blue, magenta and orange to pale yellow for -90..0 dB.
 Rgb heatColour(float db);
-
-// 5x7 pixel glyphs on a 6-pixel advance; lower case is drawn as upper case,
-// unknown characters as '?'.
-constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
-constexpr int kGlyphAdvance = 6;
-void drawText(png::RgbImage& image, int x, int y, const std::string& text, Rgb colour);
-inline int textWidth(const std::string& text) { return static_cast<int>(text.size()) * kGlyphAdvance; }
 
 }  // namespace soundplot

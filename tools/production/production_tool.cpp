@@ -3,7 +3,7 @@
 // report) that must agree with the programs without reading the file
 // themselves. Status 1, with the reader's message, when it can't be read.
 #include "demo/production.h"
-#include "tools/generated_music.h"
+#include "demo/generated_music.h"
 
 #include <cstdio>
 #include <cstring>
