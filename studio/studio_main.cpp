@@ -1,0 +1,72 @@
+// quillmoth_studio: the production in a window while it is being made. Music
+// and picture play together under a transport (pause, bar jumps, a loop);
+// shaders and tracks reload when saved; an overlay shows where the music is
+// and what the frame costs. Run from a production's root, whose
+// res/production.conf (read first) gives the music, tempo, scenes and name.
+// With --check it only builds every program, without a window, for a
+// production's CI.
+#include "demo/demo.h"
+#include "demo/production.h"
+#include "platform/console.h"
+#include "platform/debug_gui.h"
+#include "platform/window.h"
+#include "studio/studio.h"
+#include "studio/studio_options.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    attachConsoleOutput();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    const StudioOptions options = readStudioOptions(argc, argv);
+    if (!options.valid) {
+        std::fprintf(stderr, "quillmoth_studio: %s\n%s", options.error.c_str(), kStudioUsage);
+        showStartUpFailure("quillmoth_studio");
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kStudioUsage, stdout);
+        return 0;
+    }
+    // Before any window, --check too: a production that can't be read is
+    // refused as it is.
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        std::fprintf(stderr, "%s\n", reading.error.c_str());
+        showStartUpFailure("quillmoth_studio");
+        return 1;
+    }
+    const Production& production = reading.production;
+    if (options.check) return runCheck(production);
+
+    const std::string title = production.name + " studio";
+    Window window;
+    if (!window.create(options.width, options.height, title.c_str(), 0)) {
+        showStartUpFailure("quillmoth_studio");
+        return 1;
+    }
+    DebugGui gui;
+    gui.init(window.sdlWindow(), window.glContext());
+    int status = 0;
+    {
+        Demo demo;
+        if (!demo.build(window.width(), window.height(), studioBuild(production))) {
+            status = 1;
+        } else {
+            Studio studio(options, production, window, gui, demo);
+            if (studio.start()) {
+                studio.run();
+            } else {
+                status = 1;
+            }
+        }
+    }
+    gui.shutdown();
+    if (status != 0) showStartUpFailure("quillmoth_studio");
+    SDL_Quit();
+    return status;
+}
