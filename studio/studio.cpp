@@ -58,22 +58,6 @@ WaveformPeaks loadWaveform(const std::string& path) {
                          audio.sampleRate);
 }
 
-// Shift makes Left/Right a beat instead of a bar; `,` and `.` step a row.
-bool transportKeyOf(SDL_Keycode key, bool shift, TransportKey& out) {
-    switch (key) {
-    case SDLK_SPACE: out = TransportKey::PlayPause; return true;
-    case SDLK_COMMA: out = TransportKey::RowBack; return true;
-    case SDLK_PERIOD: out = TransportKey::RowForward; return true;
-    case SDLK_LEFT: out = shift ? TransportKey::BeatBack : TransportKey::BarBack; return true;
-    case SDLK_RIGHT: out = shift ? TransportKey::BeatForward : TransportKey::BarForward; return true;
-    case SDLK_PAGEUP: out = TransportKey::JumpBack; return true;
-    case SDLK_PAGEDOWN: out = TransportKey::JumpForward; return true;
-    case SDLK_HOME: out = TransportKey::Start; return true;
-    case SDLK_l: out = TransportKey::LoopPhrase; return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 DemoBuildOptions studioBuild(const Production& production) { return {kStudioReportMode, production.scenes}; }
@@ -206,130 +190,83 @@ void Studio::handleEvents() {
         // Shift as it stood at each event, in order: a Shift-click can
         // press and let go within one slow frame.
         if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) shiftHeld_ = event.key.keysym.mod & KMOD_SHIFT;
-        if (fieldKey(event)) continue;
+        if (fieldEvent(event)) continue;
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
             view_.pressedAt(static_cast<float>(event.button.x), static_cast<float>(event.button.y), shiftHeld_);
         if (window_.handleEvent(event)) demo_.resizeTargets(window_.width(), window_.height());
-        if (event.type != SDL_KEYDOWN) continue;
-        const SDL_Keycode key = event.key.keysym.sym;
-        if (key == SDLK_F1 && !event.key.repeat) {
-            overlay_.visible = !overlay_.visible;
-            continue;
-        }
-        if (editorKey(event.key.keysym)) continue;
-        if (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) continue;
-        TransportKey transportKey;
-        if (!transportKeyOf(key, event.key.keysym.mod & KMOD_SHIFT, transportKey)) continue;
-        if (event.key.repeat && (transportKey == TransportKey::PlayPause || transportKey == TransportKey::LoopPhrase))
-            continue;
-        press(transportKey);
+        if (event.type == SDL_KEYDOWN) keyDown(event.key);
     }
 }
 
-// While a field of the editor has the keyboard, every key goes to it:
-// typed text, Backspace, Enter and Escape, which closes the field and
-// never the studio. True when the event was the field's.
-bool Studio::fieldKey(const SDL_Event& event) {
+bool Studio::fieldEvent(const SDL_Event& event) {
+    if (!view_.fieldOpen()) return false;
     if (event.type == SDL_TEXTINPUT) {
-        if (!view_.fieldOpen()) return false;
         // The key that opened a field is no text for it.
         if (openingText_ == event.text.text) {
             openingText_.clear();
-            return true;
+        } else {
+            view_.typeText(event.text.text);
         }
-        view_.typeText(event.text.text);
         return true;
     }
-    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
-    if (!view_.fieldOpen()) return false;
     if (event.type == SDL_KEYUP) return true;
+    if (event.type != SDL_KEYDOWN) return false;
     openingText_.clear();
-    const SDL_Keycode key = event.key.keysym.sym;
-    if (key == SDLK_ESCAPE) {
-        view_.closeField();
-    } else if (key == SDLK_BACKSPACE) {
-        view_.backspace();
-    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        if (!view_.valueFieldOpen()) {
-            view_.leaveFilter();
-        } else if (!tracks_->editable()) {
-            view_.closeField();
-            std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
-        } else {
-            edited(view_.commitValueField(), "value");
-        }
-    }
+    keyDown(event.key);
     return true;
 }
 
-// The editor's keys; true when the key was the editor's.
-bool Studio::editorKey(const SDL_Keysym& keysym) {
-    const SDL_Keycode key = keysym.sym;
-    const bool ctrl = keysym.mod & KMOD_CTRL;
-    const bool shift = keysym.mod & KMOD_SHIFT;
-    const bool alt = keysym.mod & KMOD_ALT;
-    if (key == SDLK_TAB && !ctrl && !alt) {
-        view_.visible = !view_.visible;
-        return true;
-    }
-    // Undo and redo work with the panel hidden too.
-    if (ctrl && ((key == SDLK_z && shift) || key == SDLK_y)) return edited(editor_.redo(), "redo");
-    if (ctrl && key == SDLK_z) return edited(editor_.undo(), "undo");
-    if (!view_.visible) return false;
+void Studio::keyDown(const SDL_KeyboardEvent& key) {
+    KeyPress press;
+    press.key = key.keysym.sym;
+    press.ctrl = key.keysym.mod & KMOD_CTRL;
+    press.shift = key.keysym.mod & KMOD_SHIFT;
+    press.alt = key.keysym.mod & KMOD_ALT;
+    press.repeat = key.repeat != 0;
+    KeyState state;
+    state.fieldOpen = view_.fieldOpen();
+    state.valueFieldOpen = view_.valueFieldOpen();
+    state.editorShown = view_.visible;
+    carryOut(commandForKey(press, state, production_.tempo));
+}
 
+void Studio::carryOut(const StudioCommand& command) {
+    if (changesKeys(command.action) && !tracks_->editable()) {
+        if (command.action == StudioAction::CommitValue) view_.closeField();
+        std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
+        return;
+    }
     const double row = row_;
-    if (ctrl && key == SDLK_f) {
-        view_.focusFilter();
-        return true;
-    }
-    if (ctrl && key == SDLK_c) {
-        editor_.copySelection();
-        return true;
-    }
-    if (ctrl && key == SDLK_a) {
-        editor_.selectAfter(row);
-        return true;
-    }
-    if ((key == SDLK_EQUALS && shift) || key == SDLK_PLUS || key == SDLK_KP_PLUS) {
-        view_.zoom(1.5, row);
-        return true;
-    }
-    if (key == SDLK_MINUS || key == SDLK_KP_MINUS) {
-        view_.zoom(1.0 / 1.5, row);
-        return true;
-    }
-    if (key == SDLK_UP || key == SDLK_DOWN) {
-        editor_.moveLaneSelection(key == SDLK_UP ? -1 : 1);
-        return true;
-    }
-    if (key == SDLK_EQUALS && !ctrl) {
+    switch (command.action) {
+    case StudioAction::None:
+    case StudioAction::FieldKeeps: break;
+    case StudioAction::CloseField: view_.closeField(); break;
+    case StudioAction::FieldBackspace: view_.backspace(); break;
+    case StudioAction::LeaveFilter: view_.leaveFilter(); break;
+    case StudioAction::CommitValue: edited(view_.commitValueField(), "value"); break;
+    case StudioAction::ToggleOverlay: overlay_.visible = !overlay_.visible; break;
+    case StudioAction::ToggleEditor: view_.visible = !view_.visible; break;
+    case StudioAction::Undo: edited(editor_.undo(), "undo"); break;
+    case StudioAction::Redo: edited(editor_.redo(), "redo"); break;
+    case StudioAction::FocusFilter: view_.focusFilter(); break;
+    case StudioAction::CopySelection: editor_.copySelection(); break;
+    case StudioAction::SelectAfter: editor_.selectAfter(row); break;
+    case StudioAction::ZoomIn: view_.zoom(1.5, row); break;
+    case StudioAction::ZoomOut: view_.zoom(1.0 / 1.5, row); break;
+    case StudioAction::LaneUp: editor_.moveLaneSelection(-1); break;
+    case StudioAction::LaneDown: editor_.moveLaneSelection(1); break;
+    case StudioAction::OpenValueField:
         view_.openValueField();
         openingText_ = "=";
-        return true;
+        break;
+    case StudioAction::Paste: edited(editor_.paste(row), "paste"); break;
+    case StudioAction::InsertKey: edited(editor_.insertAtPlayhead(row), "key"); break;
+    case StudioAction::CycleInterpolation: edited(editor_.cycleInterpolation(), "interpolation"); break;
+    case StudioAction::DeleteSelection: edited(editor_.deleteSelection(), "delete"); break;
+    case StudioAction::MoveKeys: edited(editor_.moveSelection(command.rows, 0.0f), "move"); break;
+    case StudioAction::ShiftTime: edited(editor_.shiftTime(row, command.rows, command.allLanes), "time"); break;
+    case StudioAction::Transport: press(command.transport); break;
     }
-    // What follows changes keys.
-    const bool moveKeys = (key == SDLK_LEFT || key == SDLK_RIGHT) && (ctrl || alt);
-    const bool changes = (ctrl && key == SDLK_v) || key == SDLK_RETURN || key == SDLK_KP_ENTER ||
-                         key == SDLK_INSERT || (key == SDLK_i && !ctrl) || key == SDLK_DELETE || moveKeys ||
-                         key == SDLK_LEFTBRACKET || key == SDLK_RIGHTBRACKET;
-    if (!changes) return false;
-    if (!tracks_->editable()) {
-        std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
-        return true;
-    }
-    if (ctrl && key == SDLK_v) return edited(editor_.paste(row), "paste");
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_INSERT)
-        return edited(editor_.insertAtPlayhead(row), "key");
-    if (key == SDLK_i) return edited(editor_.cycleInterpolation(), "interpolation");
-    if (key == SDLK_DELETE) return edited(editor_.deleteSelection(), "delete");
-    if (moveKeys) {
-        const int32_t step = alt ? production_.tempo.rowsPerBar() : shift ? production_.tempo.rowsPerBeat : 1;
-        return edited(editor_.moveSelection(key == SDLK_LEFT ? -step : step, 0.0f), "move");
-    }
-    // Time at the playhead: ] inserts, [ removes, a beat (Shift: a bar);
-    // Ctrl: in every lane shown.
-    const int32_t span = shift ? production_.tempo.rowsPerBar() : production_.tempo.rowsPerBeat;
-    return edited(editor_.shiftTime(row, key == SDLK_RIGHTBRACKET ? span : -span, ctrl), "time");
 }
 
 // After an editor command: a change goes live and to the files at once.

@@ -10,6 +10,7 @@
 #include "platform/debug_gui.h"
 #include "platform/window.h"
 #include "shader/compile_report.h"
+#include "studio/key_map.h"
 #include "studio/overlay.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"
@@ -58,13 +59,12 @@ private:
     void sayWatcherNotices();
     void handleEvents();
 
-    // While a field of the editor has the keyboard, every key goes to it:
-    // typed text, Backspace, Enter and Escape, which closes the field and
-    // never the studio. True when the event was the field's.
-    bool fieldKey(const SDL_Event& event);
-
-    // The editor's keys; true when the key was the editor's.
-    bool editorKey(const SDL_Keysym& keysym);
+    // While a field of the editor has the keyboard, every key and text goes
+    // to it, Escape too, which closes the field and never the studio. True
+    // when the event was the field's.
+    bool fieldEvent(const SDL_Event& event);
+    void keyDown(const SDL_KeyboardEvent& key);
+    void carryOut(const StudioCommand& command);
 
     // After an editor command: a change goes live and to the files at once.
     bool edited(bool changed, const char* what);
