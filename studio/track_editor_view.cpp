@@ -1,6 +1,7 @@
 #include "studio/track_editor_view.h"
 
 #include "studio/lane_name.h"
+#include "studio/strip_colour.h"
 #include "sync/track_text.h"
 
 #include <imgui.h>

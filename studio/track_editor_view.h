@@ -12,7 +12,7 @@
 #include "studio/timeline_layout.h"
 #include "studio/track_editor.h"
 #include "studio/transport.h"
-#include "studio/waveform.h"
+#include "music/waveform_peaks.h"
 
 #include <imgui.h>
 

@@ -2,7 +2,7 @@
 // music, read per pixel column; a kick, a snare and a hat each show as their
 // band, silence as a flat zero strip, and bad music as a strip, never a crash.
 #include "music/band_split.h"
-#include "studio/waveform.h"
+#include "studio/strip_colour.h"
 
 #include <gtest/gtest.h>
 
