@@ -270,12 +270,11 @@ void Studio::carryOut(const StudioCommand& command) {
 }
 
 // After an editor command: a change goes live and to the files at once.
-bool Studio::edited(bool changed, const char* what) {
-    if (!changed) return true;
+void Studio::edited(bool changed, const char* what) {
+    if (!changed) return;
     edits_.push_back(PendingEdit{what, SteadyClock::now(), false});
     tracks_->save();
     editor_.forgetMissingKeys();
-    return true;
 }
 
 void Studio::press(TransportKey key) {

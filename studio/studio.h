@@ -67,7 +67,7 @@ private:
     void carryOut(const StudioCommand& command);
 
     // After an editor command: a change goes live and to the files at once.
-    bool edited(bool changed, const char* what);
+    void edited(bool changed, const char* what);
 
     bool musicEnded() const { return !transport_.paused && !clock_.isPlaying(); }
     void press(TransportKey key);
