@@ -45,14 +45,18 @@ float laneTop(const TimelineLayout& layout, float scroll, int lane) {
 }
 
 ValueRange rangeOf(const std::vector<SyncKey>& keys) {
-    if (keys.empty()) return {};
-    float low = keys[0].value;
-    float high = keys[0].value;
+    // Seeded by the first finite value: a NaN or infinite first key would
+    // make the whole lane's range, marks and hit tests NaN.
+    bool any = false;
+    float low = 0.0f;
+    float high = 0.0f;
     for (const SyncKey& key : keys) {
         if (!std::isfinite(key.value)) continue;
-        low = std::min(low, key.value);
-        high = std::max(high, key.value);
+        low = any ? std::min(low, key.value) : key.value;
+        high = any ? std::max(high, key.value) : key.value;
+        any = true;
     }
+    if (!any) return {};
     if (!(high > low)) {
         low -= 1.0f;
         high += 1.0f;

@@ -133,6 +133,10 @@ TEST(TimelineLayout, ALaneDrawsItsKeysFiniteValuesInside) {
         {{{0, 3.0f, 0}}, 2.0f, 4.0f},
         {{{0, 3.0f, 0}, {4, 3.0f, 0}}, 2.0f, 4.0f},
         {{{0, -2.0f, 0}, {4, INFINITY, 0}, {8, 5.0f, 0}}, -2.0f, 5.0f},
+        // A first key the text gives as NaN or infinite bits leaves the range to the others.
+        {{{0, NAN, 0}, {4, 2.0f, 0}, {8, 5.0f, 0}}, 2.0f, 5.0f},
+        {{{0, -INFINITY, 0}, {4, 2.0f, 0}}, 1.0f, 3.0f},
+        {{{0, NAN, 0}}, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         const ValueRange r = rangeOf(c.keys);
