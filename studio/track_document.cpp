@@ -3,17 +3,9 @@
 #include "sync/track_text.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <optional>
 
 namespace {
-
-bool sameKey(const SyncKey& a, const SyncKey& b) {
-    // Bits, not values: -0 and NaN payloads are edits too.
-    return a.row == b.row && a.interpolation == b.interpolation &&
-           std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
-}
 
 // The length of a line's end: its '\n' and any CR before it.
 size_t endLength(const std::string& line) {
@@ -221,161 +213,81 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
     }
     const int found = findTrack(trackName);
     const std::vector<SyncKey>& old = found < 0 ? noKeys() : tracks_[static_cast<size_t>(found)].keys;
+    const std::vector<size_t> noLines;
+    const KeyEditPlan plan =
+        planKeyEdit(old, found < 0 ? noLines : sections_[static_cast<size_t>(found) + 1].keyLines, changes);
+    if (plan.outcome == KeyEditOutcome::Refused) {
+        return false;
+    }
+    if (plan.outcome == KeyEditOutcome::Unchanged) {
+        return true;
+    }
+    const size_t s = found < 0 ? addTrackSection(trackName) : static_cast<size_t>(found) + 1;
+    applyKeyEdit(s, plan);
+    ++revision_;
+    if (!inGesture()) {
+        closeStep();
+    }
+    return true;
+}
 
-    // Which change takes each old key away, and the changes that place a key
-    // by the row they place it on.
-    constexpr size_t kNone = std::numeric_limits<size_t>::max();
-    std::vector<size_t> takenBy(old.size(), kNone);
-    std::vector<size_t> placing;
-    for (size_t c = 0; c < changes.size(); ++c) {
-        const KeyChange& change = changes[c];
-        if (change.from) {
-            const auto it = std::lower_bound(old.begin(), old.end(), *change.from,
-                                             [](const SyncKey& key, int32_t row) { return key.row < row; });
-            if (it == old.end() || it->row != *change.from) {
-                return false;
+size_t TrackDocument::addTrackSection(const std::string& trackName) {
+    // The last line of the text gets an end before a heading follows it.
+    for (size_t last = sections_.size(); last-- > 0;) {
+        if (!sections_[last].lines.empty()) {
+            const std::string& line = sections_[last].lines.back();
+            if (line.back() != '\n') {
+                perform(Op{Op::Kind::ReplaceLine, last, sections_[last].lines.size() - 1, line + lineEnd_});
             }
-            const size_t index = static_cast<size_t>(it - old.begin());
-            if (takenBy[index] != kNone) {
-                return false;
-            }
-            takenBy[index] = c;
-        }
-        if (change.to) {
-            // The text form reads interpolations in -128..127 only.
-            if (change.to->interpolation < -128 || change.to->interpolation > 127) {
-                return false;
-            }
-            placing.push_back(c);
+            break;
         }
     }
-    const auto rowOf = [&](size_t c) { return changes[c].to->row; };
-    std::sort(placing.begin(), placing.end(), [&](size_t a, size_t b) { return rowOf(a) < rowOf(b); });
-    for (size_t i = 1; i < placing.size(); ++i) {
-        if (rowOf(placing[i - 1]) == rowOf(placing[i])) {
-            return false;
-        }
-    }
+    perform(Op{Op::Kind::AddTrack, 0, 0, trackName});
+    const size_t s = sections_.size() - 1;
+    perform(Op{Op::Kind::InsertLine, s, 0, "track " + trackName + lineEnd_});
+    return s;
+}
 
-    // The keys as they will stand, each with the old key whose line it takes
-    // over. A staying key's line stays where it is.
-    struct Placed {
-        SyncKey key;
-        size_t old;   // kNone: a new line
-        bool stays;   // it kept its row, so its line cannot move
-        bool anchored;  // its line stays where it is
-        std::string comment;
-        size_t commentColumn;
-        std::string end;
-    };
-    std::vector<Placed> placed;
-    std::vector<size_t> removed;  // old key indices whose lines go
-    std::vector<bool> consumed(changes.size(), false);
-    for (size_t i = 0; i < old.size(); ++i) {
-        if (takenBy[i] != kNone) {
-            const KeyChange& change = changes[takenBy[i]];
-            if (change.to) {
-                placed.push_back(Placed{*change.to, i, false, false, {}, 0, {}});
-                consumed[takenBy[i]] = true;
-            } else {
-                removed.push_back(i);
-            }
-            continue;
-        }
-        const auto hit = std::lower_bound(placing.begin(), placing.end(), old[i].row,
-                                          [&](size_t c, int32_t row) { return rowOf(c) < row; });
-        if (hit == placing.end() || rowOf(*hit) != old[i].row) {
-            placed.push_back(Placed{old[i], i, true, false, {}, 0, {}});
-        } else if (!changes[*hit].from) {
-            // A key put on an existing row changes that key where it stands.
-            placed.push_back(Placed{*changes[*hit].to, i, true, false, {}, 0, {}});
-            consumed[*hit] = true;
-        } else {
-            removed.push_back(i);  // a moved key lands on it
-        }
-    }
-    for (const size_t c : placing) {
-        if (!consumed[c]) {
-            placed.push_back(Placed{*changes[c].to, kNone, false, false, {}, 0, {}});
-        }
-    }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.key.row < b.key.row; });
-
-    if (removed.empty() && placed.size() == old.size()) {
-        bool same = true;
-        for (size_t i = 0; i < placed.size() && same; ++i) {
-            same = placed[i].old == i && sameKey(placed[i].key, old[i]);
-        }
-        if (same) {
-            return true;
-        }
-    }
-
-    size_t s = static_cast<size_t>(found) + 1;
-    if (found < 0) {
-        // The last line of the text gets an end before a heading follows it.
-        for (size_t last = sections_.size(); last-- > 0;) {
-            if (!sections_[last].lines.empty()) {
-                const std::string& line = sections_[last].lines.back();
-                if (line.back() != '\n') {
-                    perform(Op{Op::Kind::ReplaceLine, last, sections_[last].lines.size() - 1, line + lineEnd_});
-                }
-                break;
-            }
-        }
-        perform(Op{Op::Kind::AddTrack, 0, 0, trackName});
-        s = sections_.size() - 1;
-        perform(Op{Op::Kind::InsertLine, s, 0, "track " + trackName + lineEnd_});
-    }
+void TrackDocument::applyKeyEdit(size_t s, const KeyEditPlan& plan) {
     Section& section = sections_[s];
     const std::vector<size_t> oldLines = section.keyLines;
     const std::optional<KeyColumns> layout = sharedColumns(section.lines, oldLines);
 
-    // A moved key keeps its line when that line still lies between its new
-    // neighbours'; the others are taken out and put back in row order.
-    constexpr size_t kEnd = std::numeric_limits<size_t>::max();
-    std::vector<size_t> nextStaying(placed.size() + 1, kEnd);
-    for (size_t k = placed.size(); k-- > 0;) {
-        nextStaying[k] = placed[k].stays ? oldLines[placed[k].old] : nextStaying[k + 1];
-    }
-    std::vector<size_t> erased;
-    for (const size_t i : removed) {
-        erased.push_back(oldLines[i]);
-    }
-    size_t lastLine = 0;  // the heading
-    for (size_t k = 0; k < placed.size(); ++k) {
-        Placed& p = placed[k];
-        if (p.old == kNone) {
+    // Lines that stay are rewritten where they are; a line taken to a new
+    // place carries its comment and its end there.
+    struct Carried {
+        std::string comment;
+        size_t commentColumn = 0;
+        std::string end;
+    };
+    std::vector<Carried> carried(plan.keys.size());
+    for (size_t k = 0; k < plan.keys.size(); ++k) {
+        const PlannedKey& p = plan.keys[k];
+        if (!p.from) {
             continue;
         }
-        const size_t line = oldLines[p.old];
-        p.anchored = p.stays || (line > lastLine && line < nextStaying[k + 1]);
+        const size_t line = oldLines[*p.from];
         const std::string& text = section.lines[line];
-        if (p.anchored) {
-            lastLine = line;
-            if (!sameKey(p.key, old[p.old])) {
-                perform(Op{Op::Kind::ReplaceLine, s, line,
-                           keyLine(p.key, layout, commentOf(text), commentColumn(text)) + endOf(text)});
-            }
-        } else {
-            p.comment = commentOf(text);
-            p.commentColumn = commentColumn(text);
-            p.end = endOf(text);
-            erased.push_back(line);
+        if (!p.keepsLine) {
+            carried[k] = Carried{commentOf(text), commentColumn(text), endOf(text)};
+        } else if (p.rewritten) {
+            perform(Op{Op::Kind::ReplaceLine, s, line,
+                       keyLine(p.key, layout, commentOf(text), commentColumn(text)) + endOf(text)});
         }
     }
-    std::sort(erased.begin(), erased.end());
+    const std::vector<size_t>& erased = plan.erasedLines;
     for (size_t e = erased.size(); e-- > 0;) {
         perform(Op{Op::Kind::EraseLine, s, erased[e], std::string()});
     }
 
     std::vector<size_t> keyLines;
-    keyLines.reserve(placed.size());
+    keyLines.reserve(plan.keys.size());
     size_t inserted = 0;
     size_t previous = 0;  // the line the next new line goes after
-    for (Placed& p : placed) {
-        if (p.anchored) {
-            const size_t line = oldLines[p.old];
+    for (size_t k = 0; k < plan.keys.size(); ++k) {
+        const PlannedKey& p = plan.keys[k];
+        if (p.keepsLine) {
+            const size_t line = oldLines[*p.from];
             const size_t before = static_cast<size_t>(std::lower_bound(erased.begin(), erased.end(), line) - erased.begin());
             previous = line - before + inserted;
         } else {
@@ -384,8 +296,9 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
                 perform(Op{Op::Kind::ReplaceLine, s, previous, prior + lineEnd_});
             }
             ++previous;
+            const Carried& c = carried[k];
             perform(Op{Op::Kind::InsertLine, s, previous,
-                       keyLine(p.key, layout, p.comment, p.commentColumn) + (p.end.empty() ? lineEnd_ : p.end)});
+                       keyLine(p.key, layout, c.comment, c.commentColumn) + (c.end.empty() ? lineEnd_ : c.end)});
             ++inserted;
         }
         keyLines.push_back(previous);
@@ -393,15 +306,9 @@ bool TrackDocument::edit(const std::string& trackName, const std::vector<KeyChan
     section.keyLines = std::move(keyLines);
     std::vector<SyncKey>& keys = tracks_[s - 1].keys;
     keys.clear();
-    for (const Placed& p : placed) {
+    for (const PlannedKey& p : plan.keys) {
         keys.push_back(p.key);
     }
-
-    ++revision_;
-    if (!inGesture()) {
-        closeStep();
-    }
-    return true;
 }
 
 void TrackDocument::apply(Op& op) {

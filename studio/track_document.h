@@ -5,6 +5,7 @@
 // undo step. Pure: no GL, no files, no GUI.
 #pragma once
 
+#include "studio/key_edit_plan.h"
 #include "sync/sync_track.h"
 
 #include <cstddef>
@@ -19,13 +20,6 @@ struct NamedTrack;
 struct DocumentTrack {
     std::string name;
     std::vector<SyncKey> keys;  // rows rise strictly
-};
-
-// One key of one track changing: `from` names an existing key by its row
-// (none: a new key); `to` is what it becomes (none: it goes).
-struct KeyChange {
-    std::optional<int32_t> from;
-    std::optional<SyncKey> to;
 };
 
 class TrackDocument {
@@ -121,6 +115,10 @@ private:
     void keep(Op op);
     void closeStep();
     void rederiveKeys(size_t section);
+    // A new track's heading at the end of the text; its section's index.
+    size_t addTrackSection(const std::string& trackName);
+    // The plan's lines and keys into section `s`.
+    void applyKeyEdit(size_t s, const KeyEditPlan& plan);
     void step(Step& step, bool backwards);
 
     // sections_[0] holds the lines before the first heading; track i is

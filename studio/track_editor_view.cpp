@@ -1,6 +1,7 @@
 #include "studio/track_editor_view.h"
 
 #include "studio/lane_name.h"
+#include "studio/strip_colour.h"
 #include "sync/track_text.h"
 
 #include <imgui.h>
@@ -13,15 +14,8 @@
 namespace {
 
 constexpr float kToolbarHeight = 26.0f;
-constexpr float kNameWidth = 250.0f;
 // The value at the playhead, right of the name.
 constexpr float kValueWidth = 62.0f;
-constexpr float kRulerHeight = 20.0f;
-// The band under the music strip that drags its height; hits reach a little past it.
-constexpr float kSplitterHeight = 5.0f;
-constexpr float kSplitterReach = 2.0f;
-constexpr float kLaneHeight = 22.0f;
-constexpr float kKeyRadius = 4.0f;
 constexpr float kDragStart = 3.0f;
 // Curves are sampled every this many pixels.
 constexpr float kCurveStep = 2.0f;
@@ -51,42 +45,7 @@ const ImU32 kBox = IM_COL32(255, 190, 60, 60);
 
 const char* const kInterpolationNames[] = {"step", "linear", "smooth", "ramp"};
 
-// The value range a lane draws: its keys' values, a little apart.
-struct ValueRange {
-    float low = 0.0f;
-    float high = 1.0f;
-};
-
-ValueRange rangeOf(const std::vector<SyncKey>& keys) {
-    if (keys.empty()) return {};
-    float low = keys[0].value;
-    float high = keys[0].value;
-    for (const SyncKey& key : keys) {
-        if (!std::isfinite(key.value)) continue;
-        low = std::min(low, key.value);
-        high = std::max(high, key.value);
-    }
-    if (!(high > low)) {
-        low -= 1.0f;
-        high += 1.0f;
-    }
-    return {low, high};
-}
-
-float yOf(float value, const ValueRange& range, float top) {
-    const float inner = kLaneHeight - 2.0f * kKeyRadius;
-    const float t = (value - range.low) / (range.high - range.low);
-    return top + kKeyRadius + inner * (1.0f - std::clamp(t, 0.0f, 1.0f));
-}
-
 }  // namespace
-
-float clampStripHeight(float wanted, float timelineHeight) {
-    const float room = timelineHeight - kRulerHeight - kSplitterHeight - 2.0f * kLaneHeight;
-    const float highest = std::max(kStripMinHeight, std::min(kStripMaxHeight, room));
-    if (!std::isfinite(wanted)) return std::clamp(kStripDefaultHeight, kStripMinHeight, highest);
-    return std::clamp(wanted, kStripMinHeight, highest);
-}
 
 int snapUnitRows(SnapUnit unit, const Tempo& tempo) {
     switch (unit) {
@@ -251,24 +210,13 @@ void TrackEditorView::drawToolbar() {
 }
 
 void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& requests) {
-    ImDrawList* draw = ImGui::GetWindowDrawList();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const float left = origin.x;
-    const float right = origin.x + std::max(avail.x, kNameWidth + 40.0f);
-    lanesLeft_ = left + kNameWidth;
-    rulerTop_ = origin.y;
-    rulerBottom_ = rulerTop_ + kRulerHeight;
-    lanesBottom_ = origin.y + std::max(avail.y, kRulerHeight + kLaneHeight);
-    timelineHeight_ = lanesBottom_ - rulerTop_;
-    const bool strip = stripShown();
-    if (strip) stripHeight_ = clampStripHeight(stripHeight_, timelineHeight_);
-    const float waveBottom = rulerBottom_ + (strip ? stripHeight_ : 0.0f);
-    splitterTop_ = waveBottom;
-    lanesTop_ = waveBottom + (strip ? kSplitterHeight : 0.0f);
+    layout_ = layoutTimeline(origin.x, origin.y, avail.x, avail.y, stripShown(), stripHeight_);
+    if (layout_.strip) stripHeight_ = layout_.stripHeight;
 
     // The time axis: the whole song at first, the playhead in view while playing.
-    timeline_.width = right - lanesLeft_;
+    timeline_.width = layout_.right - layout_.lanesLeft;
     if (!timelineSet_) {
         timeline_.pixelsPerRow = std::max(wholeSongPixelsPerRow(timeline_.width, songRows_), 4.0);
         timeline_.leftRow = frame.row - timeline_.width / timeline_.pixelsPerRow * 0.1;
@@ -278,85 +226,110 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     if (frame.playing && drag_ != Drag::Ruler) timeline_ = followPlayhead(timeline_, frame.row, songRows_);
 
     // Input first, so the picture shows this frame's gesture.
-    ImGui::InvisibleButton("##timeline", ImVec2(right - left, lanesBottom_ - origin.y));
+    ImGui::InvisibleButton("##timeline", ImVec2(layout_.right - layout_.left, layout_.lanesBottom - origin.y));
     handleMouse(frame, requests);
     const bool timelineHovered = ImGui::IsItemHovered() && drag_ == Drag::None;
 
-    const double leftRow = timeline_.leftRow;
-    const double rightRow = timeline_.rightRow();
-    auto xOf = [&](double row) { return lanesLeft_ + static_cast<float>(timeline_.xOf(row)); };
-
-    draw->PushClipRect(ImVec2(left, rulerTop_), ImVec2(right, lanesBottom_), true);
-
-    // Ruler: grid ticks, labels, the loop.
-    draw->AddRectFilled(ImVec2(left, rulerTop_), ImVec2(right, rulerBottom_), IM_COL32(36, 36, 44, 255));
-    if (frame.transport.looping) {
-        draw->AddRectFilled(ImVec2(std::max(xOf(frame.transport.loopStart), lanesLeft_), rulerTop_),
-                            ImVec2(std::min(xOf(frame.transport.loopEnd), right), rulerBottom_), kLoop);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRect(ImVec2(layout_.left, layout_.rulerTop), ImVec2(layout_.right, layout_.lanesBottom), true);
+    drawRuler(frame);
+    if (layout_.strip) drawStrip(frame);
+    drawLanes(frame, timelineHovered);
+    if (drag_ == Drag::Box) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        draw->AddRectFilled(ImVec2(std::min(pressX_, mouse.x), std::min(pressY_, mouse.y)),
+                            ImVec2(std::max(pressX_, mouse.x), std::max(pressY_, mouse.y)), kBox);
     }
+    const float playX = xOf(frame.row);
+    if (playX >= layout_.lanesLeft && playX <= layout_.right) {
+        draw->AddLine(ImVec2(playX, layout_.rulerTop), ImVec2(playX, layout_.lanesBottom), kPlayhead, 1.5f);
+    }
+    draw->PopClipRect();
+}
+
+float TrackEditorView::xOf(double row) const { return layout_.lanesLeft + static_cast<float>(timeline_.xOf(row)); }
+
+// The ruler: the loop, grid ticks (their lines run down through the lanes),
+// labels and where the playhead is.
+void TrackEditorView::drawRuler(const EditorFrame& frame) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const TimelineLayout& l = layout_;
+    draw->AddRectFilled(ImVec2(l.left, l.rulerTop), ImVec2(l.right, l.rulerBottom), IM_COL32(36, 36, 44, 255));
+    if (frame.transport.looping) {
+        draw->AddRectFilled(ImVec2(std::max(xOf(frame.transport.loopStart), l.lanesLeft), l.rulerTop),
+                            ImVec2(std::min(xOf(frame.transport.loopEnd), l.right), l.rulerBottom), kLoop);
+    }
+    const double rightRow = timeline_.rightRow();
     const int minor = gridRows(timeline_.pixelsPerRow, 6.0, tempo_);
     const int labelStep = gridRows(timeline_.pixelsPerRow, 56.0, tempo_);
-    const long firstLine = static_cast<long>(std::floor(std::max(leftRow, 0.0) / minor)) * minor;
+    const long firstLine = static_cast<long>(std::floor(std::max(timeline_.leftRow, 0.0) / minor)) * minor;
     for (long row = firstLine; row <= rightRow; row += minor) {
         const float x = xOf(static_cast<double>(row));
-        if (x < lanesLeft_) continue;
+        if (x < l.lanesLeft) continue;
         const GridLine line = gridLineAt(row, tempo_);
         const ImU32 colour = line == GridLine::Bar ? kBarLine : line == GridLine::Beat ? kBeatLine : kRowLine;
-        draw->AddLine(ImVec2(x, rulerBottom_ - 5.0f), ImVec2(x, lanesBottom_), colour);
+        draw->AddLine(ImVec2(x, l.rulerBottom - 5.0f), ImVec2(x, l.lanesBottom), colour);
         if (row % labelStep == 0) {
-            draw->AddLine(ImVec2(x, rulerTop_), ImVec2(x, rulerBottom_), kBarLine);
-            draw->AddText(ImVec2(x + 3.0f, rulerTop_ + 3.0f), kDimText, rulerLabel(static_cast<int>(row), tempo_).c_str());
+            draw->AddLine(ImVec2(x, l.rulerTop), ImVec2(x, l.rulerBottom), kBarLine);
+            draw->AddText(ImVec2(x + 3.0f, l.rulerTop + 3.0f), kDimText, rulerLabel(static_cast<int>(row), tempo_).c_str());
         }
     }
     char position[64];
     const BarBeat at = barBeatAt(frame.row, tempo_);
     std::snprintf(position, sizeof position, "row %.1f  %d.%d", frame.row, at.bar, at.beat);
-    draw->AddText(ImVec2(left + 4.0f, rulerTop_ + 3.0f), kText, position);
+    draw->AddText(ImVec2(l.left + 4.0f, l.rulerTop + 3.0f), kText, position);
+}
 
-    // The music: per column its peaks, dark, and its RMS inside them, bright,
-    // coloured by its bands.
-    if (strip) {
-        const float mid = std::floor((rulerBottom_ + waveBottom) * 0.5f);
-        // This frame's geometry: a drag handled above shows from the next.
-        const float half = (waveBottom - rulerBottom_) * 0.5f - 2.0f;
-        draw->AddRectFilled(ImVec2(left, rulerBottom_), ImVec2(right, waveBottom), kStripBg);
-        draw->AddLine(ImVec2(lanesLeft_, mid + 0.5f), ImVec2(right, mid + 0.5f), kStripAxis);
-        const double secondsPerRow = 1.0 / std::max(frame.rowsPerSecond, 1e-6f);
-        for (float x = lanesLeft_; x < right; x += 1.0f) {
-            const double rowA = timeline_.rowAt(x - lanesLeft_);
-            const double rowB = timeline_.rowAt(x + 1.0f - lanesLeft_);
-            const ColumnPeak peak = peakBetween(waveform_, rowA * secondsPerRow, rowB * secondsPerRow);
-            if (peak.empty) continue;
-            const StripColour c = columnColour(peak);
-            const ImVec4 core(c.r, c.g, c.b, 1.0f);
-            const ImVec4 edge(c.r * kPeakShade, c.g * kPeakShade, c.b * kPeakShade, 1.0f);
-            const float top = mid - std::max(peak.high, 0.0f) * half;
-            const float bottom = mid - std::min(peak.low, 0.0f) * half + 1.0f;
-            draw->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, bottom), ImGui::ColorConvertFloat4ToU32(edge));
-            const float reach = peak.rms * half;
-            draw->AddRectFilled(ImVec2(x, mid - reach), ImVec2(x + 1.0f, mid + reach + 1.0f),
-                                ImGui::ColorConvertFloat4ToU32(core));
-        }
-        // Where hits start: a tick at the strip's foot.
-        const double fromSeconds = leftRow * secondsPerRow;
-        const double toSeconds = rightRow * secondsPerRow;
-        const std::vector<double>& onsets = waveform_.onsets;
-        for (auto it = std::lower_bound(onsets.begin(), onsets.end(), fromSeconds);
-             it != onsets.end() && *it <= toSeconds; ++it) {
-            const float x = std::floor(xOf(*it / secondsPerRow));
-            draw->AddRectFilled(ImVec2(x, waveBottom - kOnsetTickHeight), ImVec2(x + 1.0f, waveBottom), kOnsetTick);
-        }
-        draw->AddText(ImVec2(left + 4.0f, rulerBottom_ + 4.0f), kDimText, "music");
-        const bool hot = drag_ == Drag::Strip || (ImGui::IsItemHovered() && onSplitter(ImGui::GetIO().MousePos.y));
-        if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-        draw->AddRectFilled(ImVec2(left, splitterTop_), ImVec2(right, lanesTop_), hot ? kSplitterHot : kSplitter);
+// The music: per column its peaks, dark, and its RMS inside them, bright,
+// coloured by its bands; ticks where hits start; the splitter under it.
+void TrackEditorView::drawStrip(const EditorFrame& frame) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const TimelineLayout& l = layout_;
+    const float waveBottom = l.splitterTop;
+    const float mid = std::floor((l.rulerBottom + waveBottom) * 0.5f);
+    // This frame's geometry: a drag handled above shows from the next.
+    const float half = (waveBottom - l.rulerBottom) * 0.5f - 2.0f;
+    draw->AddRectFilled(ImVec2(l.left, l.rulerBottom), ImVec2(l.right, waveBottom), kStripBg);
+    draw->AddLine(ImVec2(l.lanesLeft, mid + 0.5f), ImVec2(l.right, mid + 0.5f), kStripAxis);
+    const double secondsPerRow = 1.0 / std::max(frame.rowsPerSecond, 1e-6f);
+    for (float x = l.lanesLeft; x < l.right; x += 1.0f) {
+        const double rowA = timeline_.rowAt(x - l.lanesLeft);
+        const double rowB = timeline_.rowAt(x + 1.0f - l.lanesLeft);
+        const ColumnPeak peak = peakBetween(waveform_, rowA * secondsPerRow, rowB * secondsPerRow);
+        if (peak.empty) continue;
+        const StripColour c = columnColour(peak);
+        const ImVec4 core(c.r, c.g, c.b, 1.0f);
+        const ImVec4 edge(c.r * kPeakShade, c.g * kPeakShade, c.b * kPeakShade, 1.0f);
+        const float top = mid - std::max(peak.high, 0.0f) * half;
+        const float bottom = mid - std::min(peak.low, 0.0f) * half + 1.0f;
+        draw->AddRectFilled(ImVec2(x, top), ImVec2(x + 1.0f, bottom), ImGui::ColorConvertFloat4ToU32(edge));
+        const float reach = peak.rms * half;
+        draw->AddRectFilled(ImVec2(x, mid - reach), ImVec2(x + 1.0f, mid + reach + 1.0f),
+                            ImGui::ColorConvertFloat4ToU32(core));
     }
+    // Where hits start: a tick at the strip's foot.
+    const double fromSeconds = timeline_.leftRow * secondsPerRow;
+    const double toSeconds = timeline_.rightRow() * secondsPerRow;
+    const std::vector<double>& onsets = waveform_.onsets;
+    for (auto it = std::lower_bound(onsets.begin(), onsets.end(), fromSeconds); it != onsets.end() && *it <= toSeconds;
+         ++it) {
+        const float x = std::floor(xOf(*it / secondsPerRow));
+        draw->AddRectFilled(ImVec2(x, waveBottom - kOnsetTickHeight), ImVec2(x + 1.0f, waveBottom), kOnsetTick);
+    }
+    draw->AddText(ImVec2(l.left + 4.0f, l.rulerBottom + 4.0f), kDimText, "music");
+    const bool hot = drag_ == Drag::Strip || (ImGui::IsItemHovered() && onSplitter(l, ImGui::GetIO().MousePos.y));
+    if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+    draw->AddRectFilled(ImVec2(l.left, l.splitterTop), ImVec2(l.right, l.lanesTop), hot ? kSplitterHot : kSplitter);
+}
 
-    // Lanes in view only.
+// The lanes in view: name, value at the playhead, curve and keys.
+void TrackEditorView::drawLanes(const EditorFrame& frame, bool timelineHovered) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const TimelineLayout& l = layout_;
     nameTooltip_.clear();
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const std::vector<std::string>& lanes = editor_.lanes();
-    const float lanesHeight = lanesBottom_ - lanesTop_;
+    const float lanesHeight = l.lanesBottom - l.lanesTop;
     const float contentHeight = static_cast<float>(lanes.size()) * kLaneHeight;
     laneScroll_ = std::clamp(laneScroll_, 0.0f, std::max(0.0f, contentHeight - lanesHeight));
     // Keep the selected lane in view.
@@ -368,17 +341,19 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
     }
     lastSelectedLane_ = selected;
 
-    draw->PushClipRect(ImVec2(left, lanesTop_), ImVec2(right, lanesBottom_), true);
+    const double leftRow = timeline_.leftRow;
+    const double rightRow = timeline_.rightRow();
+    draw->PushClipRect(ImVec2(l.left, l.lanesTop), ImVec2(l.right, l.lanesBottom), true);
     const int firstLane = static_cast<int>(laneScroll_ / kLaneHeight);
     const int lastLane = std::min(static_cast<int>(lanes.size()) - 1,
                                   static_cast<int>((laneScroll_ + lanesHeight) / kLaneHeight));
     ImVec2 curve[4096];
     for (int lane = std::max(firstLane, 0); lane <= lastLane; ++lane) {
-        const float top = lanesTop_ + lane * kLaneHeight - laneScroll_;
+        const float top = laneTop(l, laneScroll_, lane);
         const float bottom = top + kLaneHeight;
         const std::string& name = lanes[lane];
         const std::vector<SyncKey>& keys = editor_.document().keysOf(name);
-        draw->AddRectFilled(ImVec2(left, top), ImVec2(right, bottom), lane == selected ? kSelectedLaneBg : kLaneBg[lane & 1]);
+        draw->AddRectFilled(ImVec2(l.left, top), ImVec2(l.right, bottom), lane == selected ? kSelectedLaneBg : kLaneBg[lane & 1]);
 
         // Name and the value at the playhead.
         char value[32];
@@ -389,13 +364,13 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
         const std::string shown = fitLaneName(name, room, [](const std::string& text) {
             return ImGui::CalcTextSize(text.c_str()).x;
         });
-        draw->AddText(ImVec2(left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown.c_str());
-        if (shown != name && timelineHovered && mouse.x >= left && mouse.x < left + 4.0f + room &&
-            mouse.y >= std::max(top, lanesTop_) && mouse.y < bottom) {
+        draw->AddText(ImVec2(l.left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown.c_str());
+        if (shown != name && timelineHovered && mouse.x >= l.left && mouse.x < l.left + 4.0f + room &&
+            mouse.y >= std::max(top, l.lanesTop) && mouse.y < bottom) {
             nameTooltip_ = name;
             ImGui::SetTooltip("%s", name.c_str());
         }
-        draw->AddText(ImVec2(lanesLeft_ - kValueWidth, top + 4.0f), kDimText, value);
+        draw->AddText(ImVec2(l.lanesLeft - kValueWidth, top + 4.0f), kDimText, value);
         if (keys.empty()) continue;
 
         const ValueRange range = rangeOf(keys);
@@ -403,7 +378,7 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
         int points = 0;
         for (float x = 0.0f; x <= timeline_.width && points < 4096; x += kCurveStep) {
             const float v = static_cast<float>(valueAtRow(keys, timeline_.rowAt(x)));
-            curve[points++] = ImVec2(lanesLeft_ + x, yOf(v, range, top));
+            curve[points++] = ImVec2(l.lanesLeft + x, yOf(v, range, top));
         }
         draw->AddPolyline(curve, points, kCurve, 0, 1.0f);
 
@@ -428,21 +403,6 @@ void TrackEditorView::drawTimeline(const EditorFrame& frame, EditorRequests& req
         }
     }
     draw->PopClipRect();
-
-    if (drag_ == Drag::Box) {
-        const ImVec2 mouse = ImGui::GetIO().MousePos;
-        draw->AddRectFilled(ImVec2(std::min(pressX_, mouse.x), std::min(pressY_, mouse.y)),
-                            ImVec2(std::max(pressX_, mouse.x), std::max(pressY_, mouse.y)), kBox);
-    }
-    const float playX = xOf(frame.row);
-    if (playX >= lanesLeft_ && playX <= right) {
-        draw->AddLine(ImVec2(playX, rulerTop_), ImVec2(playX, lanesBottom_), kPlayhead, 1.5f);
-    }
-    draw->PopClipRect();
-}
-
-bool TrackEditorView::onSplitter(float y) const {
-    return y >= splitterTop_ - kSplitterReach && y < lanesTop_ + kSplitterReach;
 }
 
 void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requests) {
@@ -450,12 +410,11 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
     const ImVec2 mouse = io.MousePos;
     const bool hovered = ImGui::IsItemHovered();
     const std::vector<std::string>& lanes = editor_.lanes();
-    auto laneAt = [&](float y) { return static_cast<int>(std::floor((y - lanesTop_ + laneScroll_) / kLaneHeight)); };
-    auto rowAtX = [&](float x) { return timeline_.rowAt(x - lanesLeft_); };
+    auto rowAtX = [&](float x) { return timeline_.rowAt(x - layout_.lanesLeft); };
 
     if (hovered && io.MouseWheel != 0.0f) {
         if (io.KeyCtrl) {
-            const double anchor = mouse.x >= lanesLeft_ ? rowAtX(mouse.x) : frame.row;
+            const double anchor = mouse.x >= layout_.lanesLeft ? rowAtX(mouse.x) : frame.row;
             timeline_ = zoomAround(timeline_, anchor, std::pow(1.25, io.MouseWheel), songRows_);
         } else if (io.KeyShift) {
             timeline_.leftRow -= io.MouseWheel * 60.0 / timeline_.pixelsPerRow;
@@ -474,14 +433,15 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         pressY_ = press.y;
         dragRows_ = 0;
         dragValue_ = 0.0f;
-        if (press.y < rulerBottom_ && press.x >= lanesLeft_) {
+        const TimelinePart part = timelinePartAt(layout_, press.x, press.y);
+        if (part == TimelinePart::Ruler) {
             drag_ = Drag::Ruler;
             rulerPressed = true;
-        } else if (stripShown() && onSplitter(press.y)) {
+        } else if (part == TimelinePart::Splitter) {
             drag_ = Drag::Strip;
             pressStripHeight_ = stripHeight_;
-        } else if (press.y >= lanesTop_) {
-            const int lane = laneAt(press.y);
+        } else if (part == TimelinePart::Lanes) {
+            const int lane = laneAt(layout_, laneScroll_, press.y);
             pressLane_ = lane;
             pressRow_ = rowAtX(press.x);
             drag_ = Drag::Box;
@@ -490,19 +450,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
                 // A key under the mouse: the nearest within a few pixels.
                 const std::vector<SyncKey>& keys = editor_.document().keysOf(lanes[lane]);
                 const ValueRange range = rangeOf(keys);
-                const float top = lanesTop_ + lane * kLaneHeight - laneScroll_;
-                const SyncKey* hit = nullptr;
-                float best = kKeyRadius + 3.0f;
-                auto it = std::lower_bound(keys.begin(), keys.end(), rowAtX(press.x - best) - 1.0,
-                                           [](const SyncKey& k, double r) { return k.row < r; });
-                for (; it != keys.end() && it->row <= rowAtX(press.x + best) + 1.0; ++it) {
-                    const float dx = std::fabs(lanesLeft_ + static_cast<float>(timeline_.xOf(it->row)) - press.x);
-                    const float dy = std::fabs(yOf(it->value, range, top) - press.y);
-                    if (dx <= best && dy <= kLaneHeight) {
-                        best = dx;
-                        hit = &*it;
-                    }
-                }
+                const float top = laneTop(layout_, laneScroll_, lane);
+                const SyncKey* hit = keyAt(keys, range, timeline_, layout_, top, press.x, press.y);
                 if (hit) {
                     if (!editor_.isSelected(lanes[lane], hit->row) || io.KeyCtrl) {
                         editor_.selectKey(lanes[lane], hit->row, io.KeyCtrl);
@@ -535,7 +484,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         }
     }
     if (drag_ == Drag::Strip && io.MouseDown[0]) {
-        stripHeight_ = clampStripHeight(pressStripHeight_ + (mouse.y - pressY_), timelineHeight_);
+        stripHeight_ = clampStripHeight(pressStripHeight_ + (mouse.y - pressY_), layout_.height());
     }
     if (drag_ == Drag::Pending && io.MouseDown[0] &&
         (std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart)) {
@@ -556,7 +505,7 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         } else if (drag_ == Drag::Box) {
             const bool moved = std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart;
             if (moved) {
-                editor_.selectBox(pressLane_, laneAt(mouse.y), pressRow_, rowAtX(mouse.x), io.KeyCtrl);
+                editor_.selectBox(pressLane_, laneAt(layout_, laneScroll_, mouse.y), pressRow_, rowAtX(mouse.x), io.KeyCtrl);
             } else if (!io.KeyCtrl) {
                 editor_.clearSelection();
             }

@@ -9,9 +9,10 @@
 
 #include "studio/line_field.h"
 #include "studio/timeline.h"
+#include "studio/timeline_layout.h"
 #include "studio/track_editor.h"
 #include "studio/transport.h"
-#include "studio/waveform.h"
+#include "music/waveform_peaks.h"
 
 #include <imgui.h>
 
@@ -38,14 +39,6 @@ struct EditorRequests {
 enum class SnapUnit { Row, Beat, Bar };
 int snapUnitRows(SnapUnit unit, const Tempo& tempo);
 
-// The music strip's height: what the author dragged it to, kept between a
-// readable minimum and what leaves the ruler and two lanes in a timeline of
-// `timelineHeight` pixels (never over a fixed maximum).
-constexpr float kStripDefaultHeight = 72.0f;
-constexpr float kStripMinHeight = 24.0f;
-constexpr float kStripMaxHeight = 240.0f;
-float clampStripHeight(float wanted, float timelineHeight);
-
 class TrackEditorView {
 public:
     // Beats and bars (the grid, the ruler, snapping, Ctrl/Alt drags) count in
@@ -61,7 +54,7 @@ public:
     void setWaveform(WaveformPeaks peaks) { waveform_ = std::move(peaks); }
     bool stripShown() const { return showWaveform && waveform_.sampleRate > 0; }
     float stripHeight() const { return stripHeight_; }
-    float splitterTop() const { return splitterTop_; }  // in the last frame
+    float splitterTop() const { return layout_.splitterTop; }  // in the last frame
 
     // ImGui calls; between the GUI layer's beginFrame() and render().
     EditorRequests draw(const EditorFrame& frame);
@@ -104,8 +97,12 @@ public:
 private:
     void drawToolbar();
     void drawTimeline(const EditorFrame& frame, EditorRequests& requests);
+    void drawRuler(const EditorFrame& frame);
+    void drawStrip(const EditorFrame& frame);
+    void drawLanes(const EditorFrame& frame, bool timelineHovered);
     void handleMouse(const EditorFrame& frame, EditorRequests& requests);
-    bool onSplitter(float y) const;
+    // A row's x on screen.
+    float xOf(double row) const;
 
     TrackEditor& editor_;
     Tempo tempo_;
@@ -136,17 +133,11 @@ private:
     double rulerRow_ = 0.0;  // where the ruler gesture last seeked
     float dragValue_ = 0.0f;
 
-    // Geometry of the last frame, for hit tests.
-    float lanesLeft_ = 0.0f;
-    float lanesTop_ = 0.0f;
-    float rulerTop_ = 0.0f;
-    float rulerBottom_ = 0.0f;
-    float lanesBottom_ = 0.0f;
-    float splitterTop_ = 0.0f;  // the music strip's splitter, under it
+    // Where the timeline stood in the last frame, for hit tests.
+    TimelineLayout layout_;
 
     float stripHeight_ = kStripDefaultHeight;
     float pressStripHeight_ = 0.0f;
-    float timelineHeight_ = 0.0f;
 
     std::string message_;
     std::string nameTooltip_;

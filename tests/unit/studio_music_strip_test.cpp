@@ -2,7 +2,7 @@
 // music, read per pixel column; a kick, a snare and a hat each show as their
 // band, silence as a flat zero strip, and bad music as a strip, never a crash.
 #include "music/band_split.h"
-#include "studio/waveform.h"
+#include "studio/strip_colour.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +274,30 @@ TEST(MusicStrip, OnsetsMarkWhereHitsStartAndNothingInSilence) {
     EXPECT_TRUE(waveformPeaks(silence.data(), rate, 2, rate).onsets.empty());
     EXPECT_TRUE(waveformPeaks(nullptr, 0, 2, rate).onsets.empty());
     EXPECT_TRUE(findOnsets(WaveformPeaks()).empty());
+}
+
+// Music's level falls with frequency: a hat over a bass line must still
+// tint its columns and mark its onset, though the bass carries more level.
+TEST(MusicStrip, AHatOverABassLineStillTintsItsColumnsAndMarksItsOnset) {
+    const int rate = 44100;
+    std::vector<double> music(rate, 0.0);
+    for (size_t i = 0; i < music.size(); ++i) music[i] = 0.5 * std::sin(2.0 * kPi * 55.0 * i / rate);
+    const double at = 0.5;
+    const std::vector<double> sound = hat(rate);
+    for (size_t i = 0; i < sound.size(); ++i) music[static_cast<size_t>(at * rate) + i] += 0.5 * sound[i];
+    const std::vector<int16_t> samples = interleaved(music, 2, rate, 0.0);
+    const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size() / 2, 2, rate);
+
+    const ColumnPeak bass = peakBetween(peaks, 0.3, 0.31);
+    const ColumnPeak both = peakBetween(peaks, at, at + 0.01);
+    EXPECT_GT(both.band[kLowBand], both.band[kHighBand]) << "the bass is the louder";
+    const StripColour bassColour = columnColour(bass);
+    const StripColour hatColour = columnColour(both);
+    EXPECT_GT(bassColour.r, 2.0f * bassColour.b);
+    EXPECT_GT(hatColour.b, hatColour.r) << "the hat's columns turn blue over the bass";
+
+    ASSERT_EQ(peaks.onsets.size(), 1u) << "the steady bass starts nothing";
+    EXPECT_NEAR(peaks.onsets[0], at, 0.006);
 }
 
 TEST(MusicStrip, LouderColumnsAreBrighterAndNoColourLeavesItsRange) {

@@ -1,7 +1,6 @@
-// The track editor's time axis and waveform strip: pure arithmetic.
+// The track editor's time axis: pure arithmetic.
 #include "studio/timeline.h"
 #include "studio/track_editor_view.h"
-#include "studio/waveform.h"
 
 #include <gtest/gtest.h>
 
@@ -160,34 +159,6 @@ TEST(EditorTimeline, ARulerSeekSnapsToTheSettingUnlessExactWithinTheSong) {
         EXPECT_EQ(rulerSeekRow(c.row, c.unit, c.exact, c.songRows), c.to)
             << c.row << " by " << c.unit << (c.exact ? " exactly" : "") << " in " << c.songRows;
     }
-}
-
-TEST(EditorWaveform, BlocksKeepTheLowestAndHighestOfTheMixedChannels) {
-    // Stereo: left a ramp, right its negative, except one spike on the left.
-    std::vector<int16_t> samples;
-    for (int i = 0; i < 256; ++i) {
-        const int16_t left = static_cast<int16_t>(i == 70 ? 32000 : i * 100);
-        samples.push_back(left);
-        samples.push_back(static_cast<int16_t>(i == 70 ? 32000 : 0));
-    }
-    const WaveformPeaks peaks = waveformPeaks(samples.data(), 256, 2, 1000, 64);
-    ASSERT_EQ(peaks.low.size(), 4u);
-    EXPECT_FLOAT_EQ(peaks.low[0], 0.0f);
-    EXPECT_FLOAT_EQ(peaks.high[0], 63 * 100 / 2 / 32768.0f);
-    EXPECT_FLOAT_EQ(peaks.high[1], 32000 / 32768.0f) << "the spike in block 1 survives the mix";
-    EXPECT_DOUBLE_EQ(peaks.seconds(), 0.256);
-
-    // A column covering blocks 1 and 2; a narrow one inside block 3; past the end.
-    const ColumnPeak wide = peakBetween(peaks, 0.064, 0.128 + 0.064);
-    EXPECT_FALSE(wide.empty);
-    EXPECT_FLOAT_EQ(wide.high, 32000 / 32768.0f);
-    EXPECT_FLOAT_EQ(wide.low, 64 * 100 / 2 / 32768.0f);
-    const ColumnPeak narrow = peakBetween(peaks, 0.200, 0.2001);
-    EXPECT_FALSE(narrow.empty);
-    EXPECT_FLOAT_EQ(narrow.high, 255 * 100 / 2 / 32768.0f);
-    EXPECT_FALSE(peakBetween(peaks, 0.192, 0.192).empty) << "a column narrower than a block still shows it";
-    EXPECT_TRUE(peakBetween(peaks, 0.3, 0.4).empty);
-    EXPECT_TRUE(peakBetween(WaveformPeaks(), 0.0, 1.0).empty);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The music's waveform for the editor's strip: per short block, the smallest
-// and largest sample, the RMS level and the RMS of three bands (lows, mids,
-// highs), made once when the music loads, so a pixel column at any zoom
-// reads only the blocks under it. A column's colour comes from its bands:
-// a kick shows red, a hat blue, a snare or clap in between.
+// The music's waveform for pictures of it (the editor's strip): per short
+// block, the smallest and largest sample, the RMS level and the RMS of three
+// bands (lows, mids, highs), made once when the music loads, so a pixel
+// column at any zoom reads only the blocks under it; and where hits start.
+// Pure: samples in, numbers out; no SDL, no drawing.
 #pragma once
 
 #include "music/band_split.h"
@@ -10,6 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// How much each band's level counts against the others, for the onsets and
+// the colours a picture gives the bands. Music's level falls with frequency
+// (in the shipped song's drop the mids are 6 dB under the lows, the highs
+// 17 dB): lifted this much, a clap or a hat over the bass line still counts.
+inline constexpr float kBandWeight[kBandCount] = {1.0f, 1.6f, 7.0f};
 
 struct WaveformPeaks {
     int sampleRate = 0;
@@ -31,7 +37,7 @@ struct WaveformPeaks {
 WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate,
                             int samplesPerBlock = 64, BandEdges edges = BandEdges());
 
-// Where hits start: the bands' level (weighted as for the colours, in a
+// Where hits start: the bands' level (weighted by kBandWeight, in a
 // logarithm) rising sharply over a few milliseconds, at most one per 60 ms.
 std::vector<double> findOnsets(const WaveformPeaks& peaks);
 
@@ -54,14 +60,3 @@ ColumnPeak peakBetween(const WaveformPeaks& peaks, double fromSeconds, double to
 
 // The band that carries most of a column's sound, by its RMS.
 Band dominantBand(const ColumnPeak& column);
-
-struct StripColour {
-    float r = 0.0f;  // each in [0, 1]
-    float g = 0.0f;
-    float b = 0.0f;
-};
-
-// Red-orange for lows, green for mids, blue for highs, mixed by each band's
-// share of the column's sound (mids and highs lifted against music's falling
-// spectrum); brighter the louder the column is.
-StripColour columnColour(const ColumnPeak& column);
