@@ -219,13 +219,10 @@ else
   else
     bad "Windows README.txt has lines without CRLF"
   fi
-  # Every DLL either Windows' own or beside the program (none are shipped).
-  system_dlls='^(kernel32|user32|gdi32|opengl32|winmm|imm32|ole32|oleaut32|setupapi|version|shell32|advapi32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ws2_32|cfgmgr32|hid|dinput8|dxgi|d3d11|comdlg32|shlwapi|bcrypt|rpcrt4)\.dll$'
+  # Only Windows' own DLLs (tests/windows/allowed_dlls.txt): none are shipped.
   for program in quillmoth.exe quillmoth_studio.exe; do
-    dlls=$(x86_64-w64-mingw32-objdump -p "$here/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
-    strangers=$(echo "$dlls" | grep -Ev "$system_dlls" | while read -r dll; do [ -f "$here/$dll" ] || echo "$dll"; done)
-    if [ -z "$strangers" ]; then ok "$program needs only Windows' own DLLs: $(echo $dlls)"
-    else bad "$program needs $(echo $strangers), which is not beside it"; fi
+    if imports=$(bash tests/windows/check_imports.sh "$here/$program" 2>&1); then ok "$imports"
+    else bad "$imports"; fi
   done
   if command -v wine >/dev/null 2>&1; then
     export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
