@@ -5,6 +5,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 cd "$root"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs" --target quillmoth_capture quillmoth_music_file quillmoth_tracks
-exec build/tools/quillmoth_capture "$@"
+source "$lib/compiler-cache.sh"
+# In Release, in the demo's folder (build-demo/): the tests' build/ stays as it is.
+cmake --preset demo >/dev/null
+cmake --build build-demo -j "$jobs" --target quillmoth_capture quillmoth_music_file quillmoth_tracks
+exec build-demo/tools/quillmoth_capture "$@"

@@ -81,12 +81,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quillmoth-release.XXXXXX")
 trap 'rm -rf "$work" "$root"/dist/.*.part-$$' EXIT
 
 # --- Host tools, in build/ ---------------------------------------------------
-# Configured as `cmake -S . -B build` does when there is no build yet; an
+# Configured as `cmake --preset dev` does when there is no build yet; an
 # existing build keeps its options.
 host_build() {  # targets...
   if [ ! -f "$host/CMakeCache.txt" ]; then
     say "host tools: configuring build/"
-    cmake -S . -B "$host" >/dev/null
+    cmake --preset dev >/dev/null
   fi
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
@@ -171,16 +171,14 @@ if want linux; then
   prefix=$(bash scripts/deps/linux-deps.sh | tail -1)
   [ -f "$prefix/.complete" ] || die "scripts/deps/linux-deps.sh gave no prefix"
   say "Linux: build-release-linux"
-  cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_LINUX_DEPS_PREFIX="$prefix" \
-    -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
+  cmake --preset release-linux -DQUILLMOTH_DEPS_PREFIX="$prefix" >/dev/null
   cmake --build build-release-linux -j"$jobs" --target quillmoth quillmoth_studio >&2
 fi
 
 # --- Windows -------------------------------------------------------------
 if want windows; then
   say "Windows: build-release-windows"
-  QUILLMOTH_TARGETS="quillmoth quillmoth_studio" bash scripts/build-windows.sh build-release-windows -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >&2
+  QUILLMOTH_TARGETS="quillmoth quillmoth_studio" bash scripts/build-windows.sh --preset release-windows >&2
   for exe in quillmoth.exe quillmoth_studio.exe; do
     [ -f "build-release-windows/$exe" ] || die "build-release-windows/$exe was not built"
   done

@@ -7,7 +7,7 @@ cd "$root"
 build="${1:-build}"
 shift || true
 source "$lib/compiler-cache.sh"
-cmake -S . -B "$build" -DQUILLMOTH_TESTS=ON "$@" >/dev/null
+cmake --preset dev -B "$build" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
 export SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_FORCE_EGL=1
 bash "$lib/with-display.sh" ctest --test-dir "$build" --output-on-failure --no-tests=error -j 2

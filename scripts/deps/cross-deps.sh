@@ -33,7 +33,7 @@ open_stage
 cmake_build() {  # source dir, build dir, extra args...
   local src=$1 bld=$2; shift 2
   cmake -S "$src" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQUILLMOTH_CROSS_PREFIX="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DQUILLMOTH_DEPS_PREFIX="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
     -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-}" "$@" >&2
   cmake --build "$bld" -j"$jobs" >&2
