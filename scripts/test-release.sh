@@ -221,7 +221,7 @@ else
   fi
   # Only Windows' own DLLs (tests/windows/allowed_dlls.txt): none are shipped.
   for program in quillmoth.exe quillmoth_studio.exe; do
-    if imports=$(bash tests/windows/check_imports.sh "$here/$program" 2>&1); then ok "$imports"
+    if imports=$(cd "$here" && bash "$root/tests/windows/check_imports.sh" "$program" 2>&1); then ok "$imports"
     else bad "$imports"; fi
   done
   if command -v wine >/dev/null 2>&1; then
