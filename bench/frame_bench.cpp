@@ -1,6 +1,6 @@
 // The player's frame cost: its window, demo and frame loop on the fixture
 // production of the tests, timed over a fixed number of frames after a
-// warm-up. Built for Linux and for Windows; tools/windows-frame-bench.sh runs
+// warm-up. Built for Linux and for Windows; scripts/windows-frame-bench.sh runs
 // both on one machine (the Windows one under wine) and gives the ratio.
 //   quillmoth_frame_bench [FRAMES=120] [WIDTHxHEIGHT=960x540] [production]
 // With `production`, the fixture has a res/production.conf that spells out

@@ -36,7 +36,7 @@ std::vector<std::string> commandLine(const RunOptions& options) {
     if (windows.empty()) {
         words.push_back(program);
     } else {
-        words = {QUILLMOTH_SOURCE_DIR "/tools/wine-run.sh", "--prefix", windows + "/wineprefix"};
+        words = {QUILLMOTH_SOURCE_DIR "/scripts/lib/wine-run.sh", "--prefix", windows + "/wineprefix"};
         words.push_back(windows + "/" + fs::path(program).filename().string() + ".exe");
     }
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());

@@ -28,8 +28,8 @@ struct RunOptions {
 };
 
 // With QUILLMOTH_E2E_WINDOWS_BUILD set to a Windows build folder
-// (tools/build-windows.sh), the program is that build's .exe of the same name,
-// run under wine (tools/wine-run.sh), and its output has Linux line ends.
+// (scripts/build-windows.sh), the program is that build's .exe of the same name,
+// run under wine (scripts/lib/wine-run.sh), and its output has Linux line ends.
 RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& options);
 
 // The programs run are the Windows build's, under wine.

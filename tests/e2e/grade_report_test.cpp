@@ -1,4 +1,4 @@
-// tools/grade-report.sh run as a user runs it, from the root of a fixture
+// scripts/grade-report.sh run as a user runs it, from the root of a fixture
 // production whose music is not the synth's song, on a tiny capture that
 // ffmpeg makes: no section table, the whole production and its own scenes at
 // its own tempo.
@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kScript = std::string(QUILLMOTH_SOURCE_DIR) + "/tools/grade-report.sh";
+const std::string kScript = std::string(QUILLMOTH_SOURCE_DIR) + "/scripts/grade-report.sh";
 
 struct Report {
     int status = -1;

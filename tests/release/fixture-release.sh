@@ -6,12 +6,12 @@
 #   - the release names its archives after the production and prints the
 #     paths `--names` gives; neither archive holds the stale track, and a
 #     track file of a name the text has holds what the text compiles to;
-#   - tools/test-release.sh plays both (Linux natively, Windows under wine)
+#   - scripts/test-release.sh plays both (Linux natively, Windows under wine)
 #     from a path with a blank and non-ASCII letters, Escape ending them;
 #   - productions with a problem are refused with the problem and leave
 #     dist/ as it was;
 #   - a zip over 64 MB is made, with a WARNING naming its largest files.
-# Uses the build folders of tools/release.sh (warm after a release).
+# Uses the build folders of scripts/release.sh (warm after a release).
 #
 #   bash tests/release/fixture-release.sh [--only linux|windows]
 set -uo pipefail
@@ -48,11 +48,11 @@ printf 'stale' >"$good/res/rocket/sync_stale.track"
 printf 'stale' >"$good/res/rocket/sync_Rings-3ArSize.track"
 
 echo "release of $good"
-bash tools/release.sh --production "$good" "${only[@]}" >"$work/release.out" 2>"$work/release.err"
+bash scripts/release.sh --production "$good" "${only[@]}" >"$work/release.out" 2>"$work/release.err"
 status=$?
 if [ "$status" = 0 ]; then ok "the fixture's release"
 else bad "the fixture's release: status $status"; tail -20 "$work/release.err" | sed 's/^/    /'; fi
-names=$(bash tools/release.sh --names --production "$good" "${only[@]}" 2>/dev/null)
+names=$(bash scripts/release.sh --names --production "$good" "${only[@]}" 2>/dev/null)
 if [ -n "$names" ] && [ "$names" = "$(cat "$work/release.out")" ]; then ok "the release printed the paths --names gives: $(echo $names)"
 else bad "the release printed '$(cat "$work/release.out")', --names gives '$names'"; fi
 for archive in $names; do
@@ -73,10 +73,10 @@ for archive in $names; do
 done
 # Contents, the compiled tracks' bytes, playing: the same test as the
 # repository's own release.
-if bash tools/test-release.sh --production "$good" "${only[@]}" >"$work/test-release.log" 2>&1; then
-  ok "tools/test-release.sh --production (the fixture played, Escape ends it): $(tail -n 1 "$work/test-release.log")"
+if bash scripts/test-release.sh --production "$good" "${only[@]}" >"$work/test-release.log" 2>&1; then
+  ok "scripts/test-release.sh --production (the fixture played, Escape ends it): $(tail -n 1 "$work/test-release.log")"
 else
-  bad "tools/test-release.sh --production:"
+  bad "scripts/test-release.sh --production:"
   grep -E '^(FAIL|[0-9]+ passed)' "$work/test-release.log" | sed 's/^/    /'
 fi
 
@@ -101,7 +101,7 @@ for entry in "${refusal_cases[@]}"; do
   production_copy "$broken" 1
   (cd "$broken" && eval "$breaks")
   before=$(dist_listing)
-  bash tools/release.sh --production "$broken" "${only[@]}" >"$work/refused.out" 2>"$work/refused.err"
+  bash scripts/release.sh --production "$broken" "${only[@]}" >"$work/refused.out" 2>"$work/refused.err"
   status=$?
   if [ "$status" = 1 ]; then ok "$label: refused (status 1)"; else bad "$label: status $status, not 1"; fi
   if grep -qF -- "$says" "$work/refused.err"; then ok "$label: says '$says'"
@@ -119,7 +119,7 @@ if [ "${only[*]}" != "--only linux" ]; then
   sed -i 's/^name .*/name Large Garden/' "$large/res/production.conf"
   ffmpeg -nostdin -loglevel error -y -f lavfi -i "anoisesrc=duration=400:color=white:sample_rate=44100" -ac 2 \
     "$large/res/garden.wav"
-  bash tools/release.sh --production "$large" --only windows >"$work/large.out" 2>"$work/large.err"
+  bash scripts/release.sh --production "$large" --only windows >"$work/large.out" 2>"$work/large.err"
   status=$?
   zip_path=$(cat "$work/large.out")
   [ -z "$zip_path" ] || made+=("$zip_path")

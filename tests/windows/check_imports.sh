@@ -2,11 +2,14 @@
 # Fails, naming them, when a Windows program imports a DLL that a fresh
 # Windows 10 or 11 lacks: everything else must be linked in statically.
 #   check_imports.sh PROGRAM.exe...
+# The DLLs it may import are listed in allowed_dlls.txt beside this script.
 set -euo pipefail
-# System DLLs every Windows 10 has. opengl32 is loaded by SDL at run time but
-# may be imported too; msvcrt is mingw-w64's C runtime, part of the system;
-# the api-ms-win-crt-* sets are the Universal CRT, part of Windows 10.
-allowed='^(kernel32|user32|gdi32|opengl32|imm32|ole32|oleaut32|shell32|version|winmm|setupapi|advapi32|msvcrt|cfgmgr32|hid|dinput8|xinput1_4|api-ms-win-crt-[a-z0-9-]+)\.dll$'
+list=$(dirname "${BASH_SOURCE[0]}")/allowed_dlls.txt
+# The list as one anchored pattern: dots literal, a trailing * any rest.
+allowed=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$list" |
+  sed -e 's/[.]/\\./g' -e 's/[*]$/.*/' | paste -sd '|')
+[ -n "$allowed" ] || { echo "check_imports.sh: no DLL names in $list" >&2; exit 2; }
+allowed="^($allowed)\$"
 status=0
 for program in "$@"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)

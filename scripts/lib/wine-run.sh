@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine: CTest's emulator for the cross build
 # (cmake/mingw-w64.cmake), and the Windows end-to-end tests' launcher.
-#   tools/wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
+#   scripts/lib/wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
 # The prefix (default: $WINEPREFIX, else ./wineprefix) is made on first use;
 # the build keeps one in its own folder. Wine's own chatter is off, but a DLL
 # the program can't find is still reported (WINEDEBUG=-all would hide it and
@@ -16,7 +16,7 @@ export WINEDEBUG=${WINEDEBUG:--all,err+module}
 # No Mono or Gecko install prompts while the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if ! command -v wine >/dev/null 2>&1; then
-  echo "wine-run.sh: wine is not installed: run 'bash tools/install-deps.sh'" >&2
+  echo "wine-run.sh: wine is not installed: run 'bash scripts/install-deps.sh'" >&2
   exit 127
 fi
 ready=$WINEPREFIX/.quillmoth-ready

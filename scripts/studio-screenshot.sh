@@ -2,7 +2,7 @@
 # The README's pictures of the studio, made again from the repository root
 # after a build (the music, res/vexel_aineet.wav, is rendered by the build):
 #
-#     bash tools/studio-screenshot.sh [OUT_DIR]
+#     bash scripts/studio-screenshot.sh [OUT_DIR]
 #
 # OUT_DIR (docs/ by default) gets
 #   studio_editor.png  the whole window, 1280x720 shown at 960x540: the studio
@@ -13,40 +13,32 @@
 # It runs the studio on its own virtual X server (Xvfb) of the window's size,
 # drives it with keys (xdotool) and reads the screen back (xwd, convert).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$root"
 out="${1:-docs}"
 studio=build/quillmoth_studio
-for tool in Xvfb xdotool xwd convert; do
-  command -v "$tool" >/dev/null || { echo "studio-screenshot: $tool is missing (tools/install-deps.sh installs it)" >&2; exit 1; }
-done
-[ -x "$studio" ] || { echo "studio-screenshot: build the studio first ($studio)" >&2; exit 1; }
-[ -f res/vexel_aineet.wav ] || { echo "studio-screenshot: res/vexel_aineet.wav is missing: build first" >&2; exit 1; }
+need_tools Xvfb xdotool xwd convert
+[ -x "$studio" ] || die "build the studio first ($studio)"
+[ -f res/vexel_aineet.wav ] || die "res/vexel_aineet.wav is missing: build first"
 mkdir -p "$out"
+# The rest runs on a virtual X server of the window's size, its own.
+if [ "${QUILLMOTH_SCREENSHOT_SCREEN:-}" != 1 ]; then
+  QUILLMOTH_SCREENSHOT_SCREEN=1 exec bash "$lib/with-display.sh" --screen 1280x720 bash "$0" "$out"
+fi
 
 # The ruler and strip inside the 1280x720 window: the panel starts at 55 % of
 # the height (396), then its padding (4), the toolbar row (24), the ruler (20)
 # and the strip (72 by default), down to the splitter at 516.
 strip_crop=1280x92+0+424
 
-number=90
-while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
-  number=$((number + 1))
-done
 work=$(mktemp -d)
-Xvfb ":${number}" -screen 0 1280x720x24 -br -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
 studio_pid=
 finish() {
   [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
-for _ in $(seq 1 50); do
-  [ -e "/tmp/.X11-unix/X${number}" ] && break
-  sleep 0.1
-done
-export DISPLAY=":${number}" SDL_VIDEO_X11_FORCE_EGL=1 SDL_AUDIODRIVER=dummy
+export SDL_VIDEO_X11_FORCE_EGL=1 SDL_AUDIODRIVER=dummy
 
 "$studio" --paused --row 512 >"$work/log" 2>&1 &
 studio_pid=$!
@@ -55,7 +47,7 @@ for _ in $(seq 1 600); do
   kill -0 "$studio_pid" 2>/dev/null || { cat "$work/log" >&2; exit 1; }
   sleep 0.1
 done
-grep -q '^\[studio\] first picture' "$work/log" || { echo "studio-screenshot: no picture after 60 s" >&2; exit 1; }
+grep -q '^\[studio\] first picture' "$work/log" || die "no picture after 60 s"
 
 # One key at a time, each to the focused window.
 key() {
@@ -78,8 +70,7 @@ settle() {
     last=$now
     sleep 3
   done
-  echo "studio-screenshot: the picture did not settle" >&2
-  exit 1
+  die "the picture did not settle"
 }
 # The editor's panel: the lower 45 % of the window.
 panel=1280x324+0+396

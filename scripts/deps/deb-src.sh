@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Adds deb-src entries beside the machine's deb entries for its own release
 # (same mirrors, suites and components), so `apt-get source` can fetch the
-# Debian source packages the release builds use (tools/linux-deps.sh,
-# tools/cross-deps.sh), then updates the package lists. Entries of its own
+# Debian source packages the release builds use (scripts/deps/linux-deps.sh,
+# scripts/deps/cross-deps.sh), then updates the package lists. Entries of its own
 # from an earlier run are kept as they are.
 set -euo pipefail
 

@@ -3,22 +3,19 @@
 # and UndefinedBehaviorSanitizer, and runs each for SECONDS, one after another.
 # Exits non-zero when any target finds a crash, leak, sanitizer error or
 # broken round trip; the input that shows it is kept under <build>/findings/.
-# Usage: tools/run-fuzz.sh [SECONDS=30] [build directory=build-fuzz]
+# Usage: scripts/run-fuzz.sh [SECONDS=30] [build directory=build-fuzz]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+cd "$root"
 seconds="${1:-30}"
 build="${2:-build-fuzz}"
-source tools/compiler-cache.sh
-if ! command -v clang++ >/dev/null; then
-  echo "run-fuzz: clang++ is needed (tools/install-deps.sh installs it)" >&2
-  exit 1
-fi
+source "$lib/compiler-cache.sh"
+need_tools clang++
 # One target per tests/fuzz/fuzz_*.cpp, as tests/fuzz/CMakeLists.txt makes them.
 targets=()
 for source in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOTH_FUZZ=ON -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 passed=0

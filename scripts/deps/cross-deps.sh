@@ -4,27 +4,14 @@
 # Linux build uses, into a cache outside the source tree:
 #   ${QUILLMOTH_CROSS_CACHE:-$HOME/.cache/quillmoth-cross}/<sdl2>_<mixer>_<imgui>/
 # A second run finds the prefix and returns at once. The prefix is the last
-# line of stdout:  prefix=$(bash tools/cross-deps.sh | tail -1)
+# line of stdout:  prefix=$(bash scripts/deps/cross-deps.sh | tail -1)
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 toolchain=$root/cmake/mingw-w64.cmake
 host=x86_64-w64-mingw32
-jobs=${QUILLMOTH_JOBS:-2}
-
-say() { echo "cross-deps: $*" >&2; }
-die() { say "$*"; exit 1; }
-
-missing=()
-for tool in $host-gcc-posix $host-g++-posix $host-ar cmake dpkg-source apt-get; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  die "missing ${missing[*]}: install the cross toolchain with 'bash tools/install-deps.sh'" \
-      "(packages g++-mingw-w64-x86-64-posix, cmake, dpkg-dev)"
-fi
-
-source "$root/tools/source-build.sh"
+need_tools $host-gcc-posix $host-g++-posix $host-ar cmake dpkg-source apt-get
+source "$root/scripts/deps/source-build.sh"
 
 # The source package and version behind each library the Linux build links.
 read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
@@ -46,7 +33,7 @@ open_stage
 cmake_build() {  # source dir, build dir, extra args...
   local src=$1 bld=$2; shift 2
   cmake -S "$src" -B "$bld" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DQUILLMOTH_CROSS_PREFIX="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DQUILLMOTH_DEPS_PREFIX="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
     -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-}" "$@" >&2
   cmake --build "$bld" -j"$jobs" >&2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Tests the archives that tools/release.sh made of a production (this
+# Tests the archives that scripts/release.sh made of a production (this
 # repository's own unless --production names another's root), as a party's
 # organisers would use them: each is unpacked into an empty folder whose path
 # has a space, an apostrophe and non-ASCII letters, and its player is started
@@ -10,17 +10,17 @@
 # now, nothing else), the zip is under 64 MB, and the programs need no
 # library a default desktop (or Windows) lacks.
 #
-#   bash tools/release.sh [--production DIR] [--only linux|windows] &&
-#     bash tools/test-release.sh [--production DIR] [--only linux|windows]
+#   bash scripts/release.sh [--production DIR] [--only linux|windows] &&
+#     bash scripts/test-release.sh [--production DIR] [--only linux|windows]
 #
-# The archives' names come from `tools/release.sh --names` with the same
+# The archives' names come from `scripts/release.sh --names` with the same
 # options. Needs a display: without one it runs itself under
-# tools/with-display.sh. Waits are generous (a software renderer takes a
+# scripts/lib/with-display.sh. Waits are generous (a software renderer takes a
 # second a frame) and end as soon as what they wait for is seen; nothing is
 # timed.
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-  exec bash "$(dirname "${BASH_SOURCE[0]}")/with-display.sh" bash "$0" "$@"
+  exec bash "$(dirname "${BASH_SOURCE[0]}")/lib/with-display.sh" bash "$0" "$@"
 fi
 options=("$@")
 production=
@@ -28,19 +28,20 @@ while [ $# -gt 0 ]; do
   case $1 in
     --production) production=${2:-}; shift 2 || shift ;;
     --only) shift 2 || shift ;;
-    *) echo "usage: bash tools/test-release.sh [--production DIR] [--only linux|windows]" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/test-release.sh [--production DIR] [--only linux|windows]" >&2; exit 2 ;;
   esac
 done
 [ -z "$production" ] || production=$(cd "$production" && pwd) || exit 1
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-root=$(pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+source "$lib/wine-server.sh"
+cd "$root"
 [ -n "$production" ] || production=$root
 export SDL_AUDIODRIVER=dummy
 
 linux_archive=
 windows_archive=
-names=$(bash tools/release.sh --names "${options[@]}" 2>/dev/null) || {
-  echo "FAIL: tools/release.sh --names ${options[*]} gave no names"
+names=$(bash scripts/release.sh --names "${options[@]}" 2>/dev/null) || {
+  echo "FAIL: scripts/release.sh --names ${options[*]} gave no names"
   exit 1
 }
 for archive in $names; do
@@ -67,7 +68,7 @@ work=$(mktemp -d /tmp/quillmoth-release-test.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+  [ -z "${WINEPREFIX:-}" ] || wine_server_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -171,7 +172,7 @@ play_and_press() {
 if [ -z "$linux_archive" ]; then
   echo "(no Linux archive asked for)"
 elif [ ! -f "$linux_archive" ]; then
-  bad "no $linux_archive: run tools/release.sh first"
+  bad "no $linux_archive: run scripts/release.sh first"
 else
   echo "$linux_archive: $(stat -c %s "$linux_archive") bytes"
   tar -tzf "$linux_archive" >"$work/linux.list"
@@ -200,7 +201,7 @@ fi
 if [ -z "$windows_archive" ]; then
   echo "(no Windows archive asked for)"
 elif [ ! -f "$windows_archive" ]; then
-  bad "no $windows_archive: run tools/release.sh first"
+  bad "no $windows_archive: run scripts/release.sh first"
 else
   size=$(stat -c %s "$windows_archive")
   echo "$windows_archive: $size bytes"
@@ -218,26 +219,22 @@ else
   else
     bad "Windows README.txt has lines without CRLF"
   fi
-  # Every DLL either Windows' own or beside the program (none are shipped).
-  system_dlls='^(kernel32|user32|gdi32|opengl32|winmm|imm32|ole32|oleaut32|setupapi|version|shell32|advapi32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|ws2_32|cfgmgr32|hid|dinput8|dxgi|d3d11|comdlg32|shlwapi|bcrypt|rpcrt4)\.dll$'
+  # Only Windows' own DLLs (tests/windows/allowed_dlls.txt): none are shipped.
   for program in quillmoth.exe quillmoth_studio.exe; do
-    dlls=$(x86_64-w64-mingw32-objdump -p "$here/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
-    strangers=$(echo "$dlls" | grep -Ev "$system_dlls" | while read -r dll; do [ -f "$here/$dll" ] || echo "$dll"; done)
-    if [ -z "$strangers" ]; then ok "$program needs only Windows' own DLLs: $(echo $dlls)"
-    else bad "$program needs $(echo $strangers), which is not beside it"; fi
+    if imports=$(cd "$here" && bash "$root/tests/windows/check_imports.sh" "$program" 2>&1); then ok "$imports"
+    else bad "$imports"; fi
   done
   if command -v wine >/dev/null 2>&1; then
     export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot -i >/dev/null 2>&1
-    wineserver -p
+    wine_server_start "$work/wine-start.log"
     play_and_press windows "$here" Escape wine ./quillmoth.exe
     # Alt+F4 is Windows' own close (wine's, here). On Linux it is the window
     # manager's close, which Xvfb has none of.
     play_and_press windows-alt-f4 "$here" alt+F4 wine ./quillmoth.exe
-    wineserver -k 2>/dev/null
+    wine_server_stop
     unset WINEPREFIX
   else
-    bad "wine is not installed: run tools/install-deps.sh"
+    bad "wine is not installed: run scripts/install-deps.sh"
   fi
 fi
 

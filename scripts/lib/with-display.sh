@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Runs a command with a display: the current one, or a virtual X server when
-# there is none. GL goes through Mesa's EGL under Xvfb, which accepts vsync.
+# Runs a command with a display:
+#   with-display.sh [--screen WxH] COMMAND [ARGS...]
+# Without --screen: the current display, or a 1920x1080 virtual X server
+# (Xvfb) when there is none. With it: always a virtual X server of that size
+# of the command's own, for a command that reads the whole screen back.
+# GL goes through Mesa's EGL under Xvfb, which accepts vsync.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ]; then
+screen=
+if [ "${1:-}" = "--screen" ]; then
+  [[ "${2:-}" =~ ^[0-9]+x[0-9]+$ ]] || { echo "with-display.sh: --screen takes WIDTHxHEIGHT" >&2; exit 2; }
+  screen=$2
+  shift 2
+fi
+if [ -z "$screen" ] && [ -n "${DISPLAY:-}" ]; then
   exec "$@"
 fi
 # Xvfb picks a free display number itself and reports it once it accepts
 # connections: two runs started together (several test suites on one
 # machine) never share a screen, whose screenshots would mix their windows.
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen:-1920x1080}x24" -br -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$number_file"' EXIT
 for _ in $(seq 1 100); do

@@ -3,7 +3,7 @@
 # the grade's goals. From the production's root (the repository root for the
 # shipped production), after a build of this repository:
 #
-#   bash tools/grade-report.sh [CAPTURE]
+#   bash scripts/grade-report.sh [CAPTURE]
 #
 # Without CAPTURE it first renders the whole demo at 320x180, 2 frames per
 # second, without audio, to out/grade/whole.mkv (a few minutes on two cores);
@@ -26,25 +26,21 @@
 # (res/rocket/sync) for another build or track set.
 set -euo pipefail
 
-repository="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUILLMOTH_BUILD:-$repository/build}"
+die_status=2
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+build="${QUILLMOTH_BUILD:-$root/build}"
 sync_base="${GRADE_SYNC:-res/rocket/sync}"
 track_tool="$build/tools/quillmoth_track"
 synth_tool="$build/tools/quillmoth_synth"
 capture_tool="$build/tools/quillmoth_capture"
 production_tool="$build/tools/quillmoth_production"
 
-die() {
-  echo "grade-report: $*" >&2
-  exit 2
-}
-
-[ $# -le 1 ] || die "usage: tools/grade-report.sh [CAPTURE]"
+[ $# -le 1 ] || die "usage: scripts/grade-report.sh [CAPTURE]"
 for tool in "$track_tool" "$production_tool"; do
   [ -x "$tool" ] || die "$tool not found: build first (cmake --build $build)"
 done
-command -v ffmpeg >/dev/null || die "ffmpeg not found (tools/install-deps.sh installs it)"
-command -v ffprobe >/dev/null || die "ffprobe not found (tools/install-deps.sh installs it)"
+command -v ffmpeg >/dev/null || die "ffmpeg not found (scripts/install-deps.sh installs it)"
+command -v ffprobe >/dev/null || die "ffprobe not found (scripts/install-deps.sh installs it)"
 for track in pingScene pongScene Composite-3ArBlend Quad-3ArFade; do
   [ -f "${sync_base}_${track}.track" ] || die "${sync_base}_${track}.track not found: run from the production's root"
 done

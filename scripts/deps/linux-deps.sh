@@ -7,20 +7,13 @@
 # the versions the development build uses, into a cache outside the tree:
 #   ${QUILLMOTH_LINUX_CACHE:-$HOME/.cache/quillmoth-linux}/<sdl2>_<mixer>/
 # A second run finds the prefix and returns at once. The prefix is the last
-# line of stdout:  prefix=$(bash tools/linux-deps.sh | tail -1)
+# line of stdout:  prefix=$(bash scripts/deps/linux-deps.sh | tail -1)
 # Dear ImGui needs nothing: Debian ships it as a static library only.
 set -euo pipefail
 
-jobs=${QUILLMOTH_JOBS:-2}
-
-say() { echo "linux-deps: $*" >&2; }
-die() { say "$*"; exit 1; }
-
-for tool in cc cmake dpkg-source apt-get; do
-  command -v "$tool" >/dev/null 2>&1 || die "missing $tool: run 'bash tools/install-deps.sh'"
-done
-
-source "$(dirname "${BASH_SOURCE[0]}")/source-build.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+need_tools cc cmake dpkg-source apt-get
+source "$root/scripts/deps/source-build.sh"
 read -r sdl_src sdl_ver <<<"$(source_of libsdl2-dev)"
 read -r mixer_src mixer_ver <<<"$(source_of libsdl2-mixer-dev)"
 

@@ -17,21 +17,20 @@
 # before anything is built for the release or written to dist/. Then only
 # what ships is built, in build-release-linux and build-release-windows
 # (reused when present). The Linux programs link SDL2 and SDL2_mixer
-# statically (tools/linux-deps.sh), the Windows ones everything
-# (tools/build-windows.sh), so neither needs a library beside it.
+# statically (scripts/deps/linux-deps.sh), the Windows ones everything
+# (scripts/build-windows.sh), so neither needs a library beside it.
 # An archive appears under its name only when complete; the archives' paths
 # are stdout, one a line.
 #
-#   bash tools/release.sh [--production DIR] [--only linux|windows] [--names]
+#   bash scripts/release.sh [--production DIR] [--only linux|windows] [--names]
 #
 # --names prints the paths the release makes for those options and stops:
-# the one place the names are made (tools/test-release.sh takes them here).
+# the one place the names are made (scripts/test-release.sh takes them here).
 set -euo pipefail
-say() { echo "release: $*" >&2; }
-die() { say "$*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 refuse() { say "refused: $*"; say "nothing was written to dist/"; exit 1; }
 
-usage="usage: bash tools/release.sh [--production DIR] [--only linux|windows] [--names]"
+usage="usage: bash scripts/release.sh [--production DIR] [--only linux|windows] [--names]"
 only=both
 production=
 names_only=0
@@ -55,12 +54,10 @@ if [ -n "$production" ]; then
   [ -d "$production" ] || die "no folder '$production'"
   production=$(cd "$production" && pwd)
 fi
-cd "$(dirname "${BASH_SOURCE[0]}")/.."
-root=$(pwd)
+cd "$root"
 [ -n "$production" ] || production=$root
 [ -d "$production/res" ] || die "'$production' has no res/: a production's root is the folder holding res/"
-source tools/compiler-cache.sh
-jobs=${QUILLMOTH_JOBS:-2}
+source "$lib/compiler-cache.sh"
 host=$root/build
 
 # Everything this needs, checked before anything is built.
@@ -76,20 +73,20 @@ if want windows; then
   have x86_64-w64-mingw32-g++-posix || need+=(g++-mingw-w64-x86-64-posix)
 fi
 if [ ${#need[@]} -gt 0 ]; then
-  die "missing tools; install them with: sudo apt-get install -y ${need[*]}  (or: bash tools/install-deps.sh)"
+  die "missing tools; install them with: sudo apt-get install -y ${need[*]}  (or: bash scripts/install-deps.sh)"
 fi
-! want windows || [ -f tools/build-windows.sh ] || die "tools/build-windows.sh is missing"
+! want windows || [ -f scripts/build-windows.sh ] || die "scripts/build-windows.sh is missing"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmoth-release.XXXXXX")
 trap 'rm -rf "$work" "$root"/dist/.*.part-$$' EXIT
 
 # --- Host tools, in build/ ---------------------------------------------------
-# Configured as `cmake -S . -B build` does when there is no build yet; an
+# Configured as `cmake --preset dev` does when there is no build yet; an
 # existing build keeps its options.
 host_build() {  # targets...
   if [ ! -f "$host/CMakeCache.txt" ]; then
     say "host tools: configuring build/"
-    cmake -S . -B "$host" >/dev/null
+    cmake --preset dev >/dev/null
   fi
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
@@ -171,19 +168,17 @@ fi
 # --- Linux ---------------------------------------------------------------
 if want linux; then
   say "Linux: SDL2 and SDL2_mixer (static)"
-  prefix=$(bash tools/linux-deps.sh | tail -1)
-  [ -f "$prefix/.complete" ] || die "tools/linux-deps.sh gave no prefix"
+  prefix=$(bash scripts/deps/linux-deps.sh | tail -1)
+  [ -f "$prefix/.complete" ] || die "scripts/deps/linux-deps.sh gave no prefix"
   say "Linux: build-release-linux"
-  cmake -S . -B build-release-linux -DCMAKE_BUILD_TYPE=Release -DQUILLMOTH_LINUX_DEPS_PREFIX="$prefix" \
-    -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >/dev/null
+  cmake --preset release-linux -DQUILLMOTH_DEPS_PREFIX="$prefix" >/dev/null
   cmake --build build-release-linux -j"$jobs" --target quillmoth quillmoth_studio >&2
 fi
 
 # --- Windows -------------------------------------------------------------
 if want windows; then
   say "Windows: build-release-windows"
-  QUILLMOTH_TARGETS="quillmoth quillmoth_studio" bash tools/build-windows.sh build-release-windows -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLMOTH_TESTS=OFF -DQUILLMOTH_BENCH=OFF >&2
+  QUILLMOTH_TARGETS="quillmoth quillmoth_studio" bash scripts/build-windows.sh --preset release-windows >&2
   for exe in quillmoth.exe quillmoth_studio.exe; do
     [ -f "build-release-windows/$exe" ] || die "build-release-windows/$exe was not built"
   done

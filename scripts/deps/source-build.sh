@@ -1,6 +1,6 @@
-# Sourced by tools/cross-deps.sh and tools/linux-deps.sh: building libraries
+# Sourced by scripts/deps/cross-deps.sh and scripts/deps/linux-deps.sh: building libraries
 # from Debian's own source packages into a prefix in a cache, keyed by their
-# versions. The caller defines say and die, and sets cache and prefix before
+# versions. The caller sources lib/common.sh (say, die) and sets cache and prefix before
 # open_stage; cmake_build is its own (each passes its own toolchain).
 
 source_of() {  # binary package -> "srcpkg version"
@@ -8,11 +8,11 @@ source_of() {  # binary package -> "srcpkg version"
   if out=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$1" 2>/dev/null) && [ -n "${out#* }" ]; then
     echo "$out"
   else
-    die "$1 is not installed, so the version the Linux build uses is unknown: run 'bash tools/install-deps.sh'"
+    die "$1 is not installed, so the version the Linux build uses is unknown: run 'bash scripts/install-deps.sh'"
   fi
 }
 
-# apt-get source needs deb-src entries; tools/deb-src.sh adds them for the
+# apt-get source needs deb-src entries; scripts/deps/deb-src.sh adds them for the
 # machine's own suites when there are none.
 ensure_source() {  # srcpkg version
   has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -q "^Version: $2\$"; }

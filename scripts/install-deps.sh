@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
   clang libclang-rt-14-dev ffmpeg parallel ccache
   # the Windows build: cross compiler, wine for its tests, source packages
-  # (also the Linux release's SDL, tools/linux-deps.sh), release archives
+  # (also the Linux release's SDL, scripts/deps/linux-deps.sh), release archives
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 dpkg-dev zip unzip
 )
 missing=()

@@ -1,0 +1,55 @@
+# SDL2, SDL2_mixer and Dear ImGui, under one set of target names for every
+# build: PkgConfig::SDL2, PkgConfig::SDL2_MIXER and PkgConfig::IMGUI, with the
+# ImGui backends' sources in QUILLMOTH_IMGUI_BACKENDS and its headers in
+# QUILLMOTH_IMGUI_INCLUDE.
+#
+# - Without QUILLMOTH_DEPS_PREFIX (the development build): the system's.
+# - With it: SDL2 and SDL2_mixer (WAV only) from that prefix, linked
+#   statically, so the programs need nothing a desktop lacks. The Windows build
+#   (cmake/mingw-w64.cmake) needs it: scripts/deps/cross-deps.sh builds the
+#   prefix, ImGui included, and the C++ runtime and winpthread are linked in
+#   too, so no DLL goes beside the programs. The Linux release gets it from
+#   scripts/deps/linux-deps.sh and takes ImGui, and its stb, from the system's
+#   static libraries; SDL loads X11, Wayland, GL and the sound server itself.
+set(QUILLMOTH_DEPS_PREFIX "" CACHE PATH
+  "Prefix of the statically linked SDL2 and SDL2_mixer (the Windows build and the Linux release)")
+
+find_package(PkgConfig REQUIRED)
+if(WIN32 AND NOT QUILLMOTH_DEPS_PREFIX)
+  message(FATAL_ERROR "The Windows build needs -DQUILLMOTH_DEPS_PREFIX=$(bash scripts/deps/cross-deps.sh | tail -1); scripts/build-windows.sh passes it")
+endif()
+
+if(NOT QUILLMOTH_DEPS_PREFIX)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  set(QUILLMOTH_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
+  set(QUILLMOTH_IMGUI_INCLUDE /usr/include/imgui)
+  return()
+endif()
+
+# The toolchain file already roots the Windows build's searches in the prefix.
+if(NOT WIN32)
+  list(APPEND CMAKE_PREFIX_PATH ${QUILLMOTH_DEPS_PREFIX})
+endif()
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+# Under the names the development build's pkg-config gives, so every target
+# links the same way in every build.
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2 INTERFACE SDL2::SDL2-static)
+add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-static)
+
+if(WIN32)
+  set(QUILLMOTH_IMGUI_BACKENDS ${QUILLMOTH_DEPS_PREFIX}/share/imgui/backends)
+  set(QUILLMOTH_IMGUI_INCLUDE ${QUILLMOTH_DEPS_PREFIX}/include/imgui)
+  add_link_options(-static)
+else()
+  find_library(QUILLMOTH_STB_STATIC libstb.a REQUIRED)
+  list(TRANSFORM IMGUI_LINK_LIBRARIES REPLACE ".*/libstb\\.so$" ${QUILLMOTH_STB_STATIC})
+  set_target_properties(PkgConfig::IMGUI PROPERTIES INTERFACE_LINK_LIBRARIES "${IMGUI_LINK_LIBRARIES}")
+  set(QUILLMOTH_IMGUI_BACKENDS /usr/share/doc/libimgui-dev/examples/backends)
+  set(QUILLMOTH_IMGUI_INCLUDE /usr/include/imgui)
+endif()

@@ -1,9 +1,0 @@
-#!/usr/bin/env bash
-# Builds quillmoth's capture and renders the production to a video, from the
-# repository root: out/quillmoth.mp4 unless --out says otherwise. Needs no
-# display. Arguments go to quillmoth_capture (see --help).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target quillmoth_capture quillmoth_music_file quillmoth_tracks
-exec build/tools/quillmoth_capture "$@"
