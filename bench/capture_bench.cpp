@@ -46,11 +46,16 @@ int main(int argc, char** argv) {
     long long first = 1590, frames = 120;  // row 512 at 60 fps: the main section's first scene
     std::string out = "/tmp/quillmoth_capture_bench.mp4";
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size")) std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--first")) first = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--frames")) frames = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--out")) out = argv[i + 1];
+        if (!std::strcmp(argv[i], "--size"))
+            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        else if (!std::strcmp(argv[i], "--first"))
+            first = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--frames"))
+            frames = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--out"))
+            out = argv[i + 1];
     }
 
     OffscreenContext context;
@@ -59,8 +64,8 @@ int main(int argc, char** argv) {
         Demo demo;
         std::printf("building the production's programs...\n");
         if (!demo.build(width, height)) return 1;
-        const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                      GL_CLAMP_TO_EDGE};
+        const AttachmentSpec rgba8 = {GL_RGBA8,   GL_RGBA,          GL_UNSIGNED_BYTE, GL_NEAREST,
+                                      GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
         RenderTarget output(width, height, {rgba8});
 
         capture::CaptureJob job;
@@ -82,7 +87,10 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             bool ok = false;
             const double render = secondsOf(
-                [&] { return capture::renderFrames(demo, job.plan, output.framebuffer(), nullptr, nullptr, {}, nullptr, error); },
+                [&] {
+                    return capture::renderFrames(demo, job.plan, output.framebuffer(), nullptr, nullptr, {}, nullptr,
+                                                 error);
+                },
                 ok);
             const double captured =
                 secondsOf([&] { return capture::captureToFile(demo, job, {}, nullptr, error); }, ok);
@@ -98,10 +106,11 @@ int main(int argc, char** argv) {
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%lld frames at %dx%d to %s, median of %d rounds: render %.2f s, capture %.2f s; "
-                    "capture / render: median %.3f, lowest %.3f; peak RSS %.0f MB\n",
-                    frames, width, height, out.c_str(), rounds, median(renderTimes), median(captureTimes),
-                    median(ratios), *std::min_element(ratios.begin(), ratios.end()), usage.ru_maxrss / 1024.0);
+        std::printf(
+            "%lld frames at %dx%d to %s, median of %d rounds: render %.2f s, capture %.2f s; "
+            "capture / render: median %.3f, lowest %.3f; peak RSS %.0f MB\n",
+            frames, width, height, out.c_str(), rounds, median(renderTimes), median(captureTimes), median(ratios),
+            *std::min_element(ratios.begin(), ratios.end()), usage.ru_maxrss / 1024.0);
     }
     closeOffscreenContext(context);
     return 0;

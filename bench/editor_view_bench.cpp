@@ -24,7 +24,10 @@ std::string syntheticText(int tracks, int keysPerTrack) {
         text += "\ntrack Program" + std::to_string(t / 4) + ":rTrack" + std::to_string(t) + "\n";
         for (int k = 0; k < keysPerTrack; ++k) {
             text += std::to_string(k * 10) + " " + std::to_string(std::sin(k * 0.1 + t)) + " " +
-                    (k % 3 == 0 ? "linear" : k % 3 == 1 ? "smooth" : "step") + "\n";
+                    (k % 3 == 0   ? "linear"
+                     : k % 3 == 1 ? "smooth"
+                                  : "step") +
+                    "\n";
         }
     }
     return text;

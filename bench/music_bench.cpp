@@ -88,8 +88,8 @@ void BM_FrameClockReadsWhilePlaying(benchmark::State& state) {
         benchmark::DoNotOptimize(clock.isPlaying());
     }
     benchmark::DoNotOptimize(sum);
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     clock.close();
 }
 BENCHMARK(BM_FrameClockReadsWhilePlaying)->Unit(benchmark::kNanosecond);

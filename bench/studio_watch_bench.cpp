@@ -103,7 +103,8 @@ void BM_SaveToDetection(benchmark::State& state) {
         // is no detection.
         double fired = 0.0;
         while (fired == 0.0 || renamed.load() == 0.0) {
-            if (watcher.possiblyChanged(steadySeconds()) && renaming.load() > 0.0 && fired == 0.0) fired = steadySeconds();
+            if (watcher.possiblyChanged(steadySeconds()) && renaming.load() > 0.0 && fired == 0.0)
+                fired = steadySeconds();
         }
         editor.join();
         const double seconds = std::max(0.0, fired - renamed.load());
@@ -114,8 +115,18 @@ void BM_SaveToDetection(benchmark::State& state) {
     state.counters["median_ms"] = rounds[rounds.size() / 2] * 1e3;
     state.counters["max_ms"] = rounds.back() * 1e3;
 }
-BENCHMARK(BM_SaveToDetection)->ArgName("kernel")->Arg(1)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveToDetection)->ArgName("kernel")->Arg(0)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToDetection)
+    ->ArgName("kernel")
+    ->Arg(1)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToDetection)
+    ->ArgName("kernel")
+    ->Arg(0)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A frame with nothing saved: one read that finds nothing.
 void BM_IdleCheck(benchmark::State& state) {

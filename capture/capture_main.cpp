@@ -53,7 +53,8 @@ std::string sizeText(const std::string& path) {
 // at every 5 %.
 class Progress {
 public:
-    Progress(int64_t total) : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+    Progress(int64_t total)
+        : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
 
     void update(int64_t done) {
         const double elapsed = secondsSince(start_);
@@ -167,18 +168,16 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
         Progress progress(total);
         if (status != 0) {
             // build() has said why.
-        } else if (capture::captureToFile(demo, job, [&progress](int64_t done) { progress.update(done); }, &interrupted,
-                                   error)) {
+        } else if (capture::captureToFile(
+                       demo, job, [&progress](int64_t done) { progress.update(done); }, &interrupted, error)) {
             const double seconds = progress.elapsed();
-            const std::string size =
-                kind == capture::OutputKind::PngSequence ? "" : " (" + sizeText(options.out) + ")";
+            const std::string size = kind == capture::OutputKind::PngSequence ? "" : " (" + sizeText(options.out) + ")";
             std::fprintf(stderr,
                          "Captured %lld frames (%lld to %lld) at %dx%d, %d fps in %.1f s (%.2f frames per second) to "
                          "%s%s\n",
                          static_cast<long long>(total), static_cast<long long>(options.firstFrame),
                          static_cast<long long>(endFrame - 1), options.width, options.height, options.fps, seconds,
-                         seconds > 0.0 ? static_cast<double>(total) / seconds : 0.0, options.out.c_str(),
-                         size.c_str());
+                         seconds > 0.0 ? static_cast<double>(total) / seconds : 0.0, options.out.c_str(), size.c_str());
         } else if (interrupted.load()) {
             std::fprintf(stderr, "\n%s: interrupted; %s was not written\n", kProgram, options.out.c_str());
             status = 130;

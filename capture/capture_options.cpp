@@ -62,7 +62,17 @@ std::string lastWord(int argc, char** argv) {
     return at > 0 && at < argc ? argv[at] : "?";
 }
 
-enum OptionId { kOut = 'o', kSize = 's', kFps = 'f', kFrames = 'n', kCrf = 'c', kHelp = 'h', kNoAudio = 1000, kJoin, kParty };
+enum OptionId {
+    kOut = 'o',
+    kSize = 's',
+    kFps = 'f',
+    kFrames = 'n',
+    kCrf = 'c',
+    kHelp = 'h',
+    kNoAudio = 1000,
+    kJoin,
+    kParty
+};
 
 const int kPartyFps = 30;
 // Parties play what the H.264 Main profile at level 4.1 allows: at most 8192
@@ -120,12 +130,11 @@ const char* const kPartyOut = "out/quillmoth-party.mp4";
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error) {
     static const option kLong[] = {
-        {"out", required_argument, nullptr, kOut},       {"size", required_argument, nullptr, kSize},
-        {"fps", required_argument, nullptr, kFps},       {"frames", required_argument, nullptr, kFrames},
-        {"crf", required_argument, nullptr, kCrf},       {"no-audio", no_argument, nullptr, kNoAudio},
-        {"join", required_argument, nullptr, kJoin},     {"help", no_argument, nullptr, kHelp},
-        {"party", no_argument, nullptr, kParty},
-        {nullptr, 0, nullptr, 0},
+        {"out", required_argument, nullptr, kOut},   {"size", required_argument, nullptr, kSize},
+        {"fps", required_argument, nullptr, kFps},   {"frames", required_argument, nullptr, kFrames},
+        {"crf", required_argument, nullptr, kCrf},   {"no-audio", no_argument, nullptr, kNoAudio},
+        {"join", required_argument, nullptr, kJoin}, {"help", no_argument, nullptr, kHelp},
+        {"party", no_argument, nullptr, kParty},     {nullptr, 0, nullptr, 0},
     };
     // getopt_long keeps its place in globals: start afresh for every call,
     // and report errors ourselves in one line.
@@ -138,65 +147,57 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
         const std::string value = optarg ? optarg : "";
         long long number = 0;
         switch (id) {
-            case kOut:
-                if (value.empty()) {
-                    error = "--out needs a path";
-                    return false;
-                }
-                options.out = value;
-                outGiven = true;
-                break;
-            case kSize:
-                if (!readSize(value, options.width, options.height)) {
-                    error = "--size takes WIDTHxHEIGHT, each from 16 to 8192 (got '" + value + "')";
-                    return false;
-                }
-                break;
-            case kFps:
-                if (!readInteger(value.c_str(), 1, 240, number)) {
-                    error = "--fps takes a whole number from 1 to 240 (got '" + value + "')";
-                    return false;
-                }
-                options.fps = static_cast<int>(number);
-                fpsGiven = true;
-                break;
-            case kFrames:
-                if (!readRange(value, options.firstFrame, options.endFrame)) {
-                    error = "--frames takes A:B with 0 <= A < B, or A: or :B (got '" + value + "')";
-                    return false;
-                }
-                break;
-            case kCrf:
-                if (!readInteger(value.c_str(), 0, 51, number)) {
-                    error = "--crf takes a whole number from 0 to 51 (got '" + value + "')";
-                    return false;
-                }
-                options.crf = static_cast<int>(number);
-                options.crfGiven = true;
-                break;
-            case kNoAudio:
-                options.noAudio = true;
-                break;
-            case kJoin:
-                options.join = true;
-                options.out = value;
-                break;
-            case kParty:
-                options.party = true;
-                break;
-            case kHelp:
-                options.help = true;
-                return true;
-            case ':':
-                error = "option '" + lastWord(argc, argv) + "' needs a value";
+        case kOut:
+            if (value.empty()) {
+                error = "--out needs a path";
                 return false;
-            default:
-                if (optopt > 0 && optopt < 128 && std::isprint(optopt)) {
-                    error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-                } else {
-                    error = "unknown option '" + lastWord(argc, argv) + "'";
-                }
+            }
+            options.out = value;
+            outGiven = true;
+            break;
+        case kSize:
+            if (!readSize(value, options.width, options.height)) {
+                error = "--size takes WIDTHxHEIGHT, each from 16 to 8192 (got '" + value + "')";
                 return false;
+            }
+            break;
+        case kFps:
+            if (!readInteger(value.c_str(), 1, 240, number)) {
+                error = "--fps takes a whole number from 1 to 240 (got '" + value + "')";
+                return false;
+            }
+            options.fps = static_cast<int>(number);
+            fpsGiven = true;
+            break;
+        case kFrames:
+            if (!readRange(value, options.firstFrame, options.endFrame)) {
+                error = "--frames takes A:B with 0 <= A < B, or A: or :B (got '" + value + "')";
+                return false;
+            }
+            break;
+        case kCrf:
+            if (!readInteger(value.c_str(), 0, 51, number)) {
+                error = "--crf takes a whole number from 0 to 51 (got '" + value + "')";
+                return false;
+            }
+            options.crf = static_cast<int>(number);
+            options.crfGiven = true;
+            break;
+        case kNoAudio: options.noAudio = true; break;
+        case kJoin:
+            options.join = true;
+            options.out = value;
+            break;
+        case kParty: options.party = true; break;
+        case kHelp: options.help = true; return true;
+        case ':': error = "option '" + lastWord(argc, argv) + "' needs a value"; return false;
+        default:
+            if (optopt > 0 && optopt < 128 && std::isprint(optopt)) {
+                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+            } else {
+                error = "unknown option '" + lastWord(argc, argv) + "'";
+            }
+            return false;
         }
     }
     for (int i = optind; i < argc; ++i) {
@@ -216,25 +217,27 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::st
 std::string captureUsage(const char* program) {
     std::string text = "Usage: ";
     text += program;
-    text += " [options]\n"
-            "       ";
+    text +=
+        " [options]\n"
+        "       ";
     text += program;
-    text += " --join OUT SEGMENT...\n"
-            "Renders the production in ./res to a video, frame by frame: frame n shows the time n / fps.\n"
-            "\n"
-            "  --out PATH      output (default out/quillmoth.mp4): .mp4 is H.264 + AAC, .mkv is lossless\n"
-            "                  FFV1 + FLAC, a pattern such as out/frames/%05d.png is one PNG per frame\n"
-            "  --size WxH      picture size (default 1920x1080)\n"
-            "  --fps N         frames per second (default 60)\n"
-            "  --frames A:B    frames A to B-1 (default: 0 to the end of the music); A: or :B\n"
-            "  --crf N         H.264 quality for .mp4, 0 (lossless) to 51 (default 18)\n"
-            "  --no-audio      video only (segments to be joined)\n"
-            "  --party         what a demo party asks beside an entry: an .mp4 (default\n"
-            "                  out/quillmoth-party.mp4), 1920x1080 (or --size up to level 4.1), 30 fps,\n"
-            "                  H.264 Main profile level 4.1, yuv420p, crf 18 (or lower), AAC stereo 192 kb/s\n"
-            "  --join OUT SEG  joins segments rendered with --frames A:B --no-audio, in order, without\n"
-            "                  re-encoding, and adds the music once\n"
-            "  --help          this text\n";
+    text +=
+        " --join OUT SEGMENT...\n"
+        "Renders the production in ./res to a video, frame by frame: frame n shows the time n / fps.\n"
+        "\n"
+        "  --out PATH      output (default out/quillmoth.mp4): .mp4 is H.264 + AAC, .mkv is lossless\n"
+        "                  FFV1 + FLAC, a pattern such as out/frames/%05d.png is one PNG per frame\n"
+        "  --size WxH      picture size (default 1920x1080)\n"
+        "  --fps N         frames per second (default 60)\n"
+        "  --frames A:B    frames A to B-1 (default: 0 to the end of the music); A: or :B\n"
+        "  --crf N         H.264 quality for .mp4, 0 (lossless) to 51 (default 18)\n"
+        "  --no-audio      video only (segments to be joined)\n"
+        "  --party         what a demo party asks beside an entry: an .mp4 (default\n"
+        "                  out/quillmoth-party.mp4), 1920x1080 (or --size up to level 4.1), 30 fps,\n"
+        "                  H.264 Main profile level 4.1, yuv420p, crf 18 (or lower), AAC stereo 192 kb/s\n"
+        "  --join OUT SEG  joins segments rendered with --frames A:B --no-audio, in order, without\n"
+        "                  re-encoding, and adds the music once\n"
+        "  --help          this text\n";
     return text;
 }
 

@@ -44,9 +44,9 @@ bool passOldest(PixelReadback& readback, FrameQueue& queue, std::string& error) 
 
 }  // namespace
 
-bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelReadback* readback,
-                  FrameQueue* queue, const std::function<void(int64_t done)>& progress,
-                  const std::atomic<bool>* stop, std::string& error) {
+bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelReadback* readback, FrameQueue* queue,
+                  const std::function<void(int64_t done)>& progress, const std::atomic<bool>* stop,
+                  std::string& error) {
     const bool keep = readback != nullptr && queue != nullptr;
     for (int64_t frame = plan.prerollStart; frame < plan.endFrame; ++frame) {
         if (stop && stop->load()) {
@@ -74,8 +74,8 @@ bool captureToFile(Demo& demo, const CaptureJob& job, const std::function<void(i
                    const std::atomic<bool>* stop, std::string& error) {
     const int width = job.settings.width;
     const int height = job.settings.height;
-    const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                  GL_CLAMP_TO_EDGE};
+    const AttachmentSpec rgba8 = {GL_RGBA8,   GL_RGBA,          GL_UNSIGNED_BYTE, GL_NEAREST,
+                                  GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
     RenderTarget output(width, height, {rgba8});
 
     MediaWriter writer;

@@ -27,16 +27,14 @@ struct RenderPlan {
     int height = 0;
 };
 
-
 // Renders the plan's frames into `framebuffer`. With `readback` and `queue`,
 // every kept frame is read back and pushed to the queue in order; without
 // them frames are only drawn (for measuring). `progress` is called after each
 // kept frame with the number done. Stops early, giving false with
 // `error` "interrupted", once `stop` is set; false with the queue's error
 // when encoding failed.
-bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelReadback* readback,
-                  FrameQueue* queue, const std::function<void(int64_t done)>& progress,
-                  const std::atomic<bool>* stop, std::string& error);
+bool renderFrames(Demo& demo, const RenderPlan& plan, GLuint framebuffer, PixelReadback* readback, FrameQueue* queue,
+                  const std::function<void(int64_t done)>& progress, const std::atomic<bool>* stop, std::string& error);
 
 // One capture: where, how, which frames, and the music for them.
 struct CaptureJob {

@@ -76,7 +76,8 @@ bool FrameQueue::push(const uint8_t* firstRow, ptrdiff_t strideBytes, size_t row
     }
     QueuedFrame* frame = acquire(error);
     if (!frame) return false;
-    for (int y = 0; y < rows; ++y) std::memcpy(frame->bytes.data() + y * rowBytes, firstRow + y * strideBytes, rowBytes);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(frame->bytes.data() + y * rowBytes, firstRow + y * strideBytes, rowBytes);
     return submit(frame, error);
 }
 

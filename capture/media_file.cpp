@@ -11,13 +11,13 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace capture {
@@ -186,8 +186,8 @@ bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, 
     codec_->time_base = AVRational{1, span.sampleRate};
     stream_ = openEncoderStream(file, codec_, codec, "audio", error);
     if (!stream_) return false;
-    int result = swr_alloc_set_opts2(&convert_, &codec_->ch_layout, codec_->sample_fmt, span.sampleRate, &codec_->ch_layout,
-                                 AV_SAMPLE_FMT_S16, span.sampleRate, 0, nullptr);
+    int result = swr_alloc_set_opts2(&convert_, &codec_->ch_layout, codec_->sample_fmt, span.sampleRate,
+                                     &codec_->ch_layout, AV_SAMPLE_FMT_S16, span.sampleRate, 0, nullptr);
     if (result < 0 || (result = swr_init(convert_)) < 0) {
         error = "cannot set up the sample conversion: " + avErrorText(result);
         return false;
@@ -307,9 +307,9 @@ int movieTimescaleFor(int fps, int sampleRate) {
 namespace {
 
 struct Box {
-    int64_t start = 0;    // first byte of the header
-    int64_t body = 0;     // first byte after the header
-    int64_t end = 0;      // one past the last byte
+    int64_t start = 0;  // first byte of the header
+    int64_t body = 0;   // first byte after the header
+    int64_t end = 0;    // one past the last byte
     char type[5] = {};
 };
 
@@ -390,7 +390,8 @@ bool fixAudioEdit(FILE* file, const OutputFile::AudioEdit& edit, std::string& er
     const uint64_t timescale = bigEndian(bytes + (mvhdVersion == 1 ? 20 : 12), 4);
     if (timescale == 0) return fail("movie timescale is zero");
     const auto toMovie = [&](int64_t samples) {
-        return static_cast<uint64_t>((samples * static_cast<int64_t>(timescale) + edit.sampleRate / 2) / edit.sampleRate);
+        return static_cast<uint64_t>((samples * static_cast<int64_t>(timescale) + edit.sampleRate / 2) /
+                                     edit.sampleRate);
     };
 
     uint64_t longest = 0;

@@ -100,9 +100,9 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     int64_t frameSize_ = 1024;
-    int64_t fed_ = 0;       // samples of the span given to the encoder
+    int64_t fed_ = 0;               // samples of the span given to the encoder
     std::vector<int16_t> silence_;  // one encoder frame, where the span runs past the music
-    int64_t ptsShift_ = 0;  // added to packet times; see open()
+    int64_t ptsShift_ = 0;          // added to packet times; see open()
     bool mp4_ = false;
 };
 

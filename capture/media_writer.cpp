@@ -11,9 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace capture {
@@ -244,8 +244,7 @@ bool MediaWriter::writeFrame(const uint8_t* firstRow, ptrdiff_t strideBytes, std
     if (!s.drainVideo(error)) return false;
     ++s.written;
     // The music up to the next frame's start, so packets interleave.
-    if (s.hasAudio &&
-        !s.audio.encodeUntil(sampleAtFrame(index + 1, s.settings.fps, s.audioSpan.sampleRate), error))
+    if (s.hasAudio && !s.audio.encodeUntil(sampleAtFrame(index + 1, s.settings.fps, s.audioSpan.sampleRate), error))
         return false;
     return true;
 }

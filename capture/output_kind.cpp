@@ -19,10 +19,10 @@ bool endsWithNoCase(const std::string& text, const char* ending) {
 
 const char* outputKindName(OutputKind kind) {
     switch (kind) {
-        case OutputKind::Mp4: return "mp4";
-        case OutputKind::Mkv: return "mkv";
-        case OutputKind::PngSequence: return "png sequence";
-        case OutputKind::Unsupported: break;
+    case OutputKind::Mp4: return "mp4";
+    case OutputKind::Mkv: return "mkv";
+    case OutputKind::PngSequence: return "png sequence";
+    case OutputKind::Unsupported: break;
     }
     return "unsupported";
 }
@@ -54,7 +54,8 @@ bool parseFramePattern(const std::string& path, FramePattern& pattern, std::stri
             ++digits;
         }
         if (digits > 2 || j >= path.size() || (path[j] != 'd' && path[j] != 'i' && path[j] != 'u')) {
-            error = "output pattern " + path + ": only %d, %i or %u with an optional 0 flag and width (such as %05d), "
+            error = "output pattern " + path +
+                    ": only %d, %i or %u with an optional 0 flag and width (such as %05d), "
                     "and %% for a literal %, are allowed";
             return false;
         }
@@ -109,7 +110,8 @@ OutputKind outputKindFor(const std::string& path, std::string& error) {
     if (endsWithNoCase(path, ".mp4")) return OutputKind::Mp4;
     if (endsWithNoCase(path, ".mkv")) return OutputKind::Mkv;
     if (endsWithNoCase(path, ".png")) {
-        error = "output " + path + " is one PNG; a PNG sequence needs a frame number pattern such as out/frames/%05d.png";
+        error =
+            "output " + path + " is one PNG; a PNG sequence needs a frame number pattern such as out/frames/%05d.png";
         return OutputKind::Unsupported;
     }
     error = "output " + path + " has an unsupported type: use .mp4, .mkv or a PNG pattern such as out/frames/%05d.png";

@@ -42,8 +42,7 @@ const uint8_t* PixelReadback::mapOldest() {
     if (fences_[slot]) {
         // One software-rendered 4K frame can outlast any fixed timeout: wait
         // while the GPU works; a failed wait leaves the waiting to the map.
-        while (glClientWaitSync(fences_[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {
-        }
+        while (glClientWaitSync(fences_[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED) {}
         glDeleteSync(fences_[slot]);
         fences_[slot] = nullptr;
     }

@@ -43,7 +43,8 @@ bool openSegment(const std::string& path, Input& input, int& fps, std::string& e
         return false;
     }
     if (input.format->nb_streams != 1 || input.format->streams[0]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
-        error = "segment " + path + " must hold exactly one video stream and nothing else (render segments with "
+        error = "segment " + path +
+                " must hold exactly one video stream and nothing else (render segments with "
                 "--no-audio)";
         return false;
     }
@@ -59,13 +60,17 @@ bool openSegment(const std::string& path, Input& input, int& fps, std::string& e
 }
 
 bool sameParameters(const AVCodecParameters* a, const AVCodecParameters* b, std::string& difference) {
-    if (a->codec_id != b->codec_id) difference = "codec";
-    else if (a->width != b->width || a->height != b->height) difference = "size";
-    else if (a->format != b->format) difference = "pixel format";
+    if (a->codec_id != b->codec_id)
+        difference = "codec";
+    else if (a->width != b->width || a->height != b->height)
+        difference = "size";
+    else if (a->format != b->format)
+        difference = "pixel format";
     else if (a->extradata_size != b->extradata_size ||
              (a->extradata_size > 0 && std::memcmp(a->extradata, b->extradata, a->extradata_size) != 0))
         difference = "codec headers (other encoder settings or version)";
-    else return true;
+    else
+        return true;
     return false;
 }
 
@@ -159,8 +164,10 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
         const SegmentInfo& before = infos[i - 1];
         const SegmentInfo& now = infos[i];
         std::string difference;
-        if (now.fps != before.fps) difference = "frame rate";
-        else sameParameters(parameters[0], parameters[i], difference);
+        if (now.fps != before.fps)
+            difference = "frame rate";
+        else
+            sameParameters(parameters[0], parameters[i], difference);
         if (!difference.empty()) {
             error = "segments " + segmentPaths[0] + " and " + path + " differ in " + difference;
             freeParameters();

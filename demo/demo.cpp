@@ -19,8 +19,8 @@ const int kTargetWidth = 1920;
 const int kTargetHeight = 1080;
 const uint32_t kTimerSamples = 5;
 
-const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
-                                        GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,        GL_LINEAR,
+                                        GL_LINEAR,  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
 
 // Uniform names are made once so that no frame builds a string.
 const std::string kQuad = "uQuad";
@@ -36,12 +36,9 @@ struct SamplerInput {
 
 // Composite inputs; input n is bound to texture unit n.
 const SamplerInput kCompositeInputs[] = {
-    {"uScenePingColorDepth", SamplerSource::Ping, 0},
-    {"uScenePongColorDepth", SamplerSource::Pong, 0},
-    {"uPrevPing", SamplerSource::ReadComposite, 1},
-    {"uPrevPong", SamplerSource::ReadComposite, 2},
-    {"uFlow", SamplerSource::ReadComposite, 3},
-    {"uColorFeedback", SamplerSource::ReadComposite, 4},
+    {"uScenePingColorDepth", SamplerSource::Ping, 0}, {"uScenePongColorDepth", SamplerSource::Pong, 0},
+    {"uPrevPing", SamplerSource::ReadComposite, 1},   {"uPrevPong", SamplerSource::ReadComposite, 2},
+    {"uFlow", SamplerSource::ReadComposite, 3},       {"uColorFeedback", SamplerSource::ReadComposite, 4},
 };
 const GLenum kPresentUnit = GL_TEXTURE6;
 

@@ -109,7 +109,8 @@ std::string pathProblem(const std::string& path) {
         size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return "must name a file inside its folder, without '.', '..' or '//'";
+        if (part.empty() || part == "." || part == "..")
+            return "must name a file inside its folder, without '.', '..' or '//'";
         start = end + 1;
     }
     for (unsigned char c : path) {
@@ -161,9 +162,10 @@ struct Reader {
         const std::string& key = words[0];
         if (key != "scene") {
             const auto [at, fresh] = seen.emplace(key, line);
-            const bool known = key == "name" || key == "music" || key == "tempo" || key == "rows-per-beat" ||
-                               key == "beats-per-bar";
-            if (known && !fresh) return fail(line, key + " is given twice (first on line " + std::to_string(at->second) + ")");
+            const bool known =
+                key == "name" || key == "music" || key == "tempo" || key == "rows-per-beat" || key == "beats-per-bar";
+            if (known && !fresh)
+                return fail(line, key + " is given twice (first on line " + std::to_string(at->second) + ")");
         }
         if (key == "name") {
             // The rest of the line, blanks inside it kept.
@@ -214,8 +216,8 @@ struct Reader {
             production.scenes.push_back({words[1], words[2]});
             return true;
         }
-        return fail(line, "unknown setting '" + key +
-                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
+        return fail(line,
+                    "unknown setting '" + key + "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
     }
 };
 

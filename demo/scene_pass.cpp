@@ -34,8 +34,8 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
     setIfUsed(program, kFormFrame, UniformValue{UniformType::Float, {static_cast<float>(frame), 0.0f, 0.0f}});
 }
 
-void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row,
-               float time, int width, int height, float timeStep, int frame) {
+void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row, float time,
+               int width, int height, float timeStep, int frame) {
     program.bind(row);
     target.bind();
     glViewport(0, 0, target.width(), target.height());

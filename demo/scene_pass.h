@@ -20,5 +20,5 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
 // Leaves the target bound for drawing; (width, height) is "uRes". timeStep
 // and frame reach only a scene in the mainImage form; a single still drawn
 // on its own has neither, and leaves them 0.
-void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row,
-               float time, int width, int height, float timeStep = 0.0f, int frame = 0);
+void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row, float time,
+               int width, int height, float timeStep = 0.0f, int frame = 0);

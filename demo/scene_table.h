@@ -3,11 +3,10 @@
 // with the same vertex stage.
 #pragma once
 
-#include "gpu/render_target.h"
 #include "demo/production.h"
+#include "gpu/render_target.h"
 
 #include <string>
-
 
 inline constexpr const char* kShaderDirectory = "./res/shader/";
 inline constexpr const char* kVertexFile = "./res/shader/basic_vert.glsl";
@@ -16,8 +15,8 @@ inline constexpr const char* kVertexFile = "./res/shader/basic_vert.glsl";
 inline std::string fragmentPath(const SceneEntry& entry) { return std::string(kShaderDirectory) + entry.fragmentFile; }
 
 // What every scene draws into: one linear HDR colour attachment.
-inline constexpr AttachmentSpec kSceneColourAttachment = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
-                                                          GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
+inline constexpr AttachmentSpec kSceneColourAttachment = {
+    GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
 
 // The tracks whose values choose the two scenes of a frame.
 inline constexpr const char* kPingSceneTrack = "pingScene";

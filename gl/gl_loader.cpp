@@ -38,10 +38,10 @@ int loadGlEntryPoints() {
 
 int reportMissingGlEntryPoints() {
     int missing = 0;
-#define QM_GL_CHECK(type, name, required)                              \
-    if (required && !qm_##name) {                                      \
-        std::fprintf(stderr, "GL entry point missing: %s\n", #name);   \
-        ++missing;                                                     \
+#define QM_GL_CHECK(type, name, required)                            \
+    if (required && !qm_##name) {                                    \
+        std::fprintf(stderr, "GL entry point missing: %s\n", #name); \
+        ++missing;                                                   \
     }
     QM_GL_ENTRY_POINTS(QM_GL_CHECK)
 #undef QM_GL_CHECK

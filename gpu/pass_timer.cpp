@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-float nanosecondsToMilliseconds(int64_t nanoseconds) {
-    return static_cast<float>(nanoseconds) * 1e-6f;
-}
+float nanosecondsToMilliseconds(int64_t nanoseconds) { return static_cast<float>(nanoseconds) * 1e-6f; }
 
 PassTimer::PassTimer(uint32_t sampleCount) : samples_(sampleCount, 0.0f) {
     glGenQueries(2, queries_);
@@ -21,8 +19,7 @@ PassTimer::PassTimer(uint32_t sampleCount) : samples_(sampleCount, 0.0f) {
 
 PassTimer::~PassTimer() { release(); }
 
-PassTimer::PassTimer(PassTimer&& other) noexcept
-    : useSecond_(other.useSecond_), samples_(std::move(other.samples_)) {
+PassTimer::PassTimer(PassTimer&& other) noexcept : useSecond_(other.useSecond_), samples_(std::move(other.samples_)) {
     queries_[0] = std::exchange(other.queries_[0], 0u);
     queries_[1] = std::exchange(other.queries_[1], 0u);
     other.samples_.clear();

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs,
-                           GLenum renderbufferFormat, GLenum renderbufferAttachment)
+RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs, GLenum renderbufferFormat,
+                           GLenum renderbufferAttachment)
     : width_(width), height_(height) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
@@ -20,8 +20,8 @@ RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSp
         const AttachmentSpec& spec = specs[static_cast<size_t>(i)];
         attachments_.push_back(spec);
         glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(i)]);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0,
-                     spec.format, spec.type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0, spec.format,
+                     spec.type, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(spec.minFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(spec.magFilter));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(spec.wrapS));
@@ -95,8 +95,8 @@ void RenderTarget::resize(int width, int height) {
     for (size_t i = 0; i < textures_.size(); ++i) {
         const AttachmentSpec& spec = attachments_[i];
         glBindTexture(GL_TEXTURE_2D, textures_[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0,
-                     spec.format, spec.type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(spec.internalFormat), width, height, 0, spec.format,
+                     spec.type, nullptr);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     if (renderbuffer_ != 0) {

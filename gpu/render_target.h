@@ -25,8 +25,8 @@ public:
     // is non-zero (give both or neither). An incomplete framebuffer is
     // reported on standard output; the target is made all the same. Leaves
     // framebuffer 0 bound for drawing and no texture bound on the active unit.
-    RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs,
-                 GLenum renderbufferFormat = 0, GLenum renderbufferAttachment = 0);
+    RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs, GLenum renderbufferFormat = 0,
+                 GLenum renderbufferAttachment = 0);
     ~RenderTarget();
 
     RenderTarget(const RenderTarget&) = delete;

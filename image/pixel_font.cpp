@@ -74,7 +74,8 @@ void drawText(png::RgbImage& image, int x, int y, const std::string& text, Rgb c
         const int left = x + static_cast<int>(i) * kGlyphAdvance;
         for (int row = 0; row < kGlyphHeight; ++row)
             for (int column = 0; column < kGlyphWidth; ++column)
-                if (rows[static_cast<size_t>(row)] & (0x10 >> column)) image.set(left + column, y + row, colour.r, colour.g, colour.b);
+                if (rows[static_cast<size_t>(row)] & (0x10 >> column))
+                    image.set(left + column, y + row, colour.r, colour.g, colour.b);
     }
 }
 

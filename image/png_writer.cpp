@@ -26,7 +26,9 @@ struct Failure {
     char message[256] = "";
 };
 
-void fail(Failure& failure, const char* message) { std::snprintf(failure.message, sizeof failure.message, "%s", message); }
+void fail(Failure& failure, const char* message) {
+    std::snprintf(failure.message, sizeof failure.message, "%s", message);
+}
 
 // libpng leaves a failing call through here and longjmps back to the setjmp
 // of encode() or decode().

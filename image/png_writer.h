@@ -38,7 +38,7 @@ bool writeRgb8(const std::string& path, const RgbImage& image, std::string& erro
 struct Picture {
     int width = 0;
     int height = 0;
-    int channels = 0;  // 3: RGB, 4: RGBA
+    int channels = 0;             // 3: RGB, 4: RGBA
     std::vector<uint8_t> pixels;  // width * height * channels
 };
 

@@ -74,7 +74,8 @@ bool FileWatcher::drainReports() {
     std::string why;
     const WatchDrain drained = calls_.drain(reports_, lost_, why);
     if (drained == WatchDrain::Broken) {
-        notices_.push_back("file change reports failed (" + why + "): files are looked at every " + pollingNote() + " s");
+        notices_.push_back("file change reports failed (" + why + "): files are looked at every " + pollingNote() +
+                           " s");
         calls_.close(reports_);
         reports_ = nullptr;
         return true;

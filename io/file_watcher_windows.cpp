@@ -68,9 +68,9 @@ int addFolderWatch(void* opaque, const char* folder, std::string& why) {
     auto watch = std::make_unique<FolderWatch>();
     watch->path = widen(folder);
     // Sharing everything: the folder can still be renamed or removed.
-    watch->folder = CreateFileW(watch->path.c_str(), FILE_LIST_DIRECTORY,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    watch->folder =
+        CreateFileW(watch->path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
     if (watch->folder == INVALID_HANDLE_VALUE) {
         why = windowsErrorText(GetLastError());
         return -1;

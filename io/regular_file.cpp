@@ -10,20 +10,13 @@ namespace {
 
 const char* describeKind(FileKind kind) {
     switch (kind) {
-    case FileKind::Regular:
-        return "a regular file";
-    case FileKind::Directory:
-        return "a directory";
-    case FileKind::Fifo:
-        return "a FIFO";
-    case FileKind::CharDevice:
-        return "a character device";
-    case FileKind::BlockDevice:
-        return "a block device";
-    case FileKind::Socket:
-        return "a socket";
-    case FileKind::Other:
-        break;
+    case FileKind::Regular: return "a regular file";
+    case FileKind::Directory: return "a directory";
+    case FileKind::Fifo: return "a FIFO";
+    case FileKind::CharDevice: return "a character device";
+    case FileKind::BlockDevice: return "a block device";
+    case FileKind::Socket: return "a socket";
+    case FileKind::Other: break;
     }
     return "not a file";
 }

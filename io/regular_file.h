@@ -19,8 +19,8 @@ enum class FileKind { Regular, Directory, Fifo, CharDevice, BlockDevice, Socket,
 // What one look at a path tells (it follows symbolic links).
 struct FileInfo {
     FileKind kind = FileKind::Other;
-    uint64_t size = 0;        // bytes, for a regular file
-    int64_t modifiedNs = 0;   // last write, nanoseconds since 1970-01-01 UTC
+    uint64_t size = 0;       // bytes, for a regular file
+    int64_t modifiedNs = 0;  // last write, nanoseconds since 1970-01-01 UTC
     // The same file has the same pair however its path is spelled; both 0
     // when the system can't tell.
     uint64_t device = 0;

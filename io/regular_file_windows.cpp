@@ -3,9 +3,9 @@
 #include "io/regular_file.h"
 #include "io/windows_text.h"
 
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstring>
@@ -32,18 +32,13 @@ FileKind kindOfAttributes(DWORD attributes) {
 bool infoOfHandle(HANDLE handle, FileInfo& info) {
     info = FileInfo();
     switch (GetFileType(handle)) {
-    case FILE_TYPE_DISK:
-        break;
-    case FILE_TYPE_CHAR:
-        info.kind = FileKind::CharDevice;
-        return true;
+    case FILE_TYPE_DISK: break;
+    case FILE_TYPE_CHAR: info.kind = FileKind::CharDevice; return true;
     case FILE_TYPE_PIPE:
         // A named pipe is what a FIFO is elsewhere: the same words for it.
         info.kind = FileKind::Fifo;
         return true;
-    default:
-        info.kind = FileKind::Other;
-        return true;
+    default: info.kind = FileKind::Other; return true;
     }
     BY_HANDLE_FILE_INFORMATION data;
     if (!GetFileInformationByHandle(handle, &data)) return false;

@@ -58,7 +58,8 @@ public:
         flip_ = !flip_;
         BandSample out;
         out.band[kLowBand] = static_cast<float>(low_[1].process(low_[0].process(in)));
-        out.band[kMidBand] = static_cast<float>(midLow_[1].process(midLow_[0].process(midHigh_[1].process(midHigh_[0].process(in)))));
+        out.band[kMidBand] =
+            static_cast<float>(midLow_[1].process(midLow_[0].process(midHigh_[1].process(midHigh_[0].process(in)))));
         out.band[kHighBand] = static_cast<float>(high_[1].process(high_[0].process(in)));
         return out;
     }

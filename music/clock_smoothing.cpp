@@ -19,7 +19,7 @@ std::string audioLine(int frequency, uint16_t format, int channels) {
     const char* layout = channels <= 1 ? "mono" : channels == 2 ? "stereo" : "surround";
     const char* floatMark = (format & 0x100) ? " (float)" : "";
     char line[96];
-    std::snprintf(line, sizeof line, "Opened audio at %d Hz %d bit%s %s\n", frequency,
-                  static_cast<int>(format & 0xFF), floatMark, layout);
+    std::snprintf(line, sizeof line, "Opened audio at %d Hz %d bit%s %s\n", frequency, static_cast<int>(format & 0xFF),
+                  floatMark, layout);
     return line;
 }

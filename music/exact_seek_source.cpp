@@ -70,9 +70,9 @@ SDL_RWops* openExactSeekSource(const char* path) {
     const size_t got = SDL_RWread(file, head.data(), 1, head.size());
     const Sint64 fileSize = SDL_RWsize(file);
     std::string notWav;
-    state->wav = readWavLayout(head.data(), got, fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0, state->layout,
-                               notWav) &&
-                 state->layout.blockAlign > 0;
+    state->wav =
+        readWavLayout(head.data(), got, fileSize > 0 ? static_cast<uint64_t>(fileSize) : 0, state->layout, notWav) &&
+        state->layout.blockAlign > 0;
     SDL_RWseek(file, 0, RW_SEEK_SET);
 
     rw->type = SDL_RWOPS_UNKNOWN;

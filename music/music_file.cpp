@@ -1,7 +1,7 @@
 #include "music/music_file.h"
 
-#include "music/wav_file.h"
 #include "io/regular_file.h"
+#include "music/wav_file.h"
 
 std::string musicFileRefusal(const std::string& path) {
     OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);

@@ -14,8 +14,8 @@ constexpr double kOnsetsApartSeconds = 0.06;
 
 }  // namespace
 
-WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate,
-                            int samplesPerBlock, BandEdges edges) {
+WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate, int samplesPerBlock,
+                            BandEdges edges) {
     WaveformPeaks peaks;
     peaks.sampleRate = sampleRate;
     peaks.samplesPerBlock = std::max(samplesPerBlock, 1);
@@ -48,7 +48,8 @@ WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels,
         peaks.low[block] = low;
         peaks.high[block] = high;
         peaks.rms[block] = static_cast<float>(std::sqrt(squares / count));
-        for (int b = 0; b < kBandCount; ++b) peaks.band[b][block] = static_cast<float>(std::sqrt(bandSquares[b] / count));
+        for (int b = 0; b < kBandCount; ++b)
+            peaks.band[b][block] = static_cast<float>(std::sqrt(bandSquares[b] / count));
     }
     peaks.onsets = findOnsets(peaks);
     return peaks;

@@ -20,11 +20,11 @@ inline constexpr float kBandWeight[kBandCount] = {1.0f, 1.6f, 7.0f};
 struct WaveformPeaks {
     int sampleRate = 0;
     int samplesPerBlock = 64;
-    std::vector<float> low;   // per block, in [-1, 1]
+    std::vector<float> low;  // per block, in [-1, 1]
     std::vector<float> high;
-    std::vector<float> rms;   // per block, of the mixed channels
+    std::vector<float> rms;               // per block, of the mixed channels
     std::vector<float> band[kBandCount];  // per block, each band's RMS
-    std::vector<double> onsets;  // seconds where a hit starts, in order
+    std::vector<double> onsets;           // seconds where a hit starts, in order
 
     double seconds() const {
         return sampleRate > 0 ? static_cast<double>(low.size()) * samplesPerBlock / sampleRate : 0.0;
@@ -47,11 +47,11 @@ std::vector<double> findOnsets(const WaveformPeaks& peaks);
 constexpr double kLevelSpanSeconds = 0.012;
 
 struct ColumnPeak {
-    float low = 0.0f;   // the lowest and highest sample
+    float low = 0.0f;  // the lowest and highest sample
     float high = 0.0f;
-    float rms = 0.0f;   // never past the larger of |low| and |high|
+    float rms = 0.0f;                             // never past the larger of |low| and |high|
     float band[kBandCount] = {0.0f, 0.0f, 0.0f};  // RMS per band
-    bool empty = true;  // past the music's ends
+    bool empty = true;                            // past the music's ends
 };
 
 // The lowest and highest sample between two times in seconds, with the RMS

@@ -16,7 +16,7 @@ bool wantsOffscreenVideoDriver(const char* display, const char* waylandDisplay, 
 
 bool openOffscreenContext(OffscreenContext& out) {
     if (systemRunsWithoutDisplay() && wantsOffscreenVideoDriver(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                  std::getenv("SDL_VIDEODRIVER"))) {
+                                                                std::getenv("SDL_VIDEODRIVER"))) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

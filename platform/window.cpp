@@ -54,26 +54,21 @@ bool Window::fail(const char* format) {
 bool Window::handleEvent(const SDL_Event& event) {
     bool sizeChanged = false;
     switch (event.type) {
-        case SDL_QUIT:
+    case SDL_QUIT: closeRequested_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_RESIZED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            width_ = event.window.data1;
+            height_ = event.window.data2;
+            glViewport(0, 0, width_, height_);
+            sizeChanged = true;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (!ImGui::IsAnyItemActive() && event.key.state == SDL_PRESSED && event.key.keysym.sym == SDLK_ESCAPE) {
             closeRequested_ = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_RESIZED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                width_ = event.window.data1;
-                height_ = event.window.data2;
-                glViewport(0, 0, width_, height_);
-                sizeChanged = true;
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (!ImGui::IsAnyItemActive() && event.key.state == SDL_PRESSED &&
-                event.key.keysym.sym == SDLK_ESCAPE) {
-                closeRequested_ = true;
-            }
-            break;
-        default:
-            break;
+        }
+        break;
+    default: break;
     }
     ImGui_ImplSDL2_ProcessEvent(&event);
     return sizeChanged;

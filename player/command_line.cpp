@@ -6,8 +6,8 @@ const char* const kUnexpectedArgumentMessage =
 CommandLine readCommandLine(int argc, const char* const* argv) {
     if (argc != 2) return {true, 0};
     switch (argv[1][0]) {
-        case '1': return {true, 1};
-        case '2': return {true, 2};
-        default: return {false, 0};
+    case '1': return {true, 1};
+    case '2': return {true, 2};
+    default: return {false, 0};
     }
 }

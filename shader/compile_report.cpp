@@ -9,8 +9,7 @@ bool traceSourceLine(std::string_view source, long line, std::string& file, unsi
     return traceSourceLine(splitSourceLines(source), line, file, fileLine);
 }
 
-bool traceSourceLine(const std::vector<std::string_view>& lines, long line, std::string& file,
-                     unsigned& fileLine) {
+bool traceSourceLine(const std::vector<std::string_view>& lines, long line, std::string& file, unsigned& fileLine) {
     if (line <= 0) return false;
     if (static_cast<unsigned long>(line) > lines.size()) return false;
 
@@ -80,9 +79,9 @@ struct FormShape {
 
 // No lead begins another, so a line has at most one form.
 const FormShape kFormShapes[] = {
-    {LogLineForm::ParenLine, "0(", ')', ""},               // 0(LINE) : message
-    {LogLineForm::LineColumn, "0:", '(', ""},              // 0:LINE(COL): message
-    {LogLineForm::Error, "ERROR: 0:", ':', "ERROR:"},      // ERROR: 0:LINE: message
+    {LogLineForm::ParenLine, "0(", ')', ""},                 // 0(LINE) : message
+    {LogLineForm::LineColumn, "0:", '(', ""},                // 0:LINE(COL): message
+    {LogLineForm::Error, "ERROR: 0:", ':', "ERROR:"},        // ERROR: 0:LINE: message
     {LogLineForm::Warning, "WARNING: 0:", ':', "WARNING:"},  // WARNING: 0:LINE: message
 };
 
@@ -164,8 +163,7 @@ void appendFileLine(const std::string& file, unsigned fileLine, std::string& out
 }
 
 // Every known form, rewritten to "<file>:<line>[:<col>]:[ <severity>][ <message>]".
-void appendEveryFormLine(std::string_view text, const std::vector<std::string_view>& sourceLines,
-                         std::string& out) {
+void appendEveryFormLine(std::string_view text, const std::vector<std::string_view>& sourceLines, std::string& out) {
     const LogLine read = readLogLine(text);
     std::string file;
     unsigned fileLine = 0;
@@ -239,9 +237,8 @@ std::string eachLogLine(std::string_view log, Each each) {
 
 std::string compileReportEveryForm(std::string_view log, std::string_view source) {
     const std::vector<std::string_view> sourceLines = splitSourceLines(source);
-    return eachLogLine(log, [&](std::string_view line, std::string& out) {
-        appendEveryFormLine(line, sourceLines, out);
-    });
+    return eachLogLine(log,
+                       [&](std::string_view line, std::string& out) { appendEveryFormLine(line, sourceLines, out); });
 }
 
 std::string compileReport(std::string_view log, std::string_view source, ShaderVendor vendor) {
@@ -253,7 +250,6 @@ std::string compileReport(std::string_view log, std::string_view source, ShaderV
     }
     const LogLineForm form = vendorForm(vendor);
     const std::vector<std::string_view> sourceLines = splitSourceLines(source);
-    return eachLogLine(log, [&](std::string_view line, std::string& text) {
-        appendVendorLine(line, sourceLines, form, text);
-    });
+    return eachLogLine(
+        log, [&](std::string_view line, std::string& text) { appendVendorLine(line, sourceLines, form, text); });
 }

@@ -96,9 +96,12 @@ bool isMainImageForm(std::string_view source) {
             break;
         case DefinitionState::InParameters:
             // A parameter list holds no statement or block.
-            if (c == ';' || c == '{' || c == '}') state = DefinitionState::Idle;
-            else if (c == '(') ++depth;
-            else if (c == ')' && --depth == 0) state = DefinitionState::AfterParameters;
+            if (c == ';' || c == '{' || c == '}')
+                state = DefinitionState::Idle;
+            else if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                state = DefinitionState::AfterParameters;
             break;
         case DefinitionState::AfterParameters:
             if (c == '{') (candidateIsMain ? hasMain : hasMainImage) = true;

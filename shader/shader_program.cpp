@@ -162,8 +162,7 @@ void ShaderProgram::discoverUniforms(GLuint program) {
         GLsizei length = 0;
         GLint size = 0;
         GLenum glType = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(index), sizeof nameBuffer, &length, &size, &glType,
-                           nameBuffer);
+        glGetActiveUniform(program, static_cast<GLuint>(index), sizeof nameBuffer, &length, &size, &glType, nameBuffer);
         UniformType type = uniformTypeFromGl(glType);
         if (!isHandledUniformType(type)) std::printf("[shader] Unknown uniform type %u\n", glType);
         GLint location = glGetUniformLocation(program, nameBuffer);

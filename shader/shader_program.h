@@ -48,7 +48,7 @@ public:
     std::unordered_map<std::string, UniformInfo> uniforms;
     std::unordered_map<std::string, UniformValue> dynamicUniforms;
     std::string name;
-    SyncDevice* syncDevice = nullptr;  // not owned
+    SyncDevice* syncDevice = nullptr;                            // not owned
     std::unordered_map<std::string, SyncTrack*> rocketUniforms;  // tracks owned by the device
     // The compile reports and link log that a failed build printed, for a
     // program that shows them again; empty after a successful build.

@@ -153,20 +153,15 @@ private:
         }
         std::string why;
         switch (readRegularFile(path, kMaxAssembledSourceBytes, file.text, why)) {
-        case FileOpenStatus::Ok:
-            break;
-        case FileOpenStatus::TooLarge:
-            printSizeLimit(path);
-            return false;
+        case FileOpenStatus::Ok: break;
+        case FileOpenStatus::TooLarge: printSizeLimit(path); return false;
         case FileOpenStatus::NotRegular:
             std::printf("[shader] Unable to open file '%s'\n", path.c_str());
             // A directory has always failed with the line above alone.
             if (file.status.info.kind != FileKind::Directory)
                 std::printf("[shader] '%s' %s\n", path.c_str(), why.c_str());
             return false;
-        case FileOpenStatus::CannotOpen:
-            std::printf("[shader] Unable to open file '%s'\n", path.c_str());
-            return false;
+        case FileOpenStatus::CannotOpen: std::printf("[shader] Unable to open file '%s'\n", path.c_str()); return false;
         }
         record_.files.push_back(path);
         record_.times.push_back(modificationTime(file.status, path));

@@ -5,8 +5,7 @@
 #include <limits>
 
 bool sameKey(const SyncKey& a, const SyncKey& b) {
-    return a.row == b.row && a.interpolation == b.interpolation &&
-           std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+    return a.row == b.row && a.interpolation == b.interpolation && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
 KeyEditPlan planKeyEdit(const std::vector<SyncKey>& old, const std::vector<size_t>& oldLines,

@@ -46,8 +46,8 @@ enum class StudioAction {
 struct StudioCommand {
     StudioAction action = StudioAction::None;
     TransportKey transport = TransportKey::PlayPause;  // Transport
-    int32_t rows = 0;         // MoveKeys, ShiftTime: signed, in rows
-    bool allLanes = false;    // ShiftTime: every lane shown, not the selected one
+    int32_t rows = 0;                                  // MoveKeys, ShiftTime: signed, in rows
+    bool allLanes = false;                             // ShiftTime: every lane shown, not the selected one
 };
 
 // Whether a command changes keys, so waits while the track text does not parse.

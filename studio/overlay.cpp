@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::string, SyncTrack*>& uniforms,
-                                              double row) {
+std::vector<UniformReading> readTrackUniforms(const std::unordered_map<std::string, SyncTrack*>& uniforms, double row) {
     std::vector<UniformReading> readings;
     for (const auto& [name, track] : uniforms) {
         readings.push_back({name, track ? static_cast<float>(track->valueAt(row)) : 0.0f});

@@ -79,7 +79,8 @@ int ShaderReloader::look() {
 
 void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int others) {
     for (Entry& entry : entries_) {
-        if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end()) rebuildEntry(entry, true);
+        if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end())
+            rebuildEntry(entry, true);
     }
     for (Entry& entry : entries_) {
         if (others <= 0) break;
@@ -139,9 +140,10 @@ void ShaderReloader::framePresented() {
             std::printf("[studio] reloaded %s (%s): rebuilt %.1f ms, not on screen\n", r.fragmentPath.c_str(),
                         r.name.c_str(), r.rebuildMs);
         } else if (r.waitMs >= 0.0) {
-            std::printf("[studio] reloaded %s (%s): save to picture %.1f ms = noticed %.1f + rebuilt %.1f + first frame %.1f\n",
-                        r.fragmentPath.c_str(), r.name.c_str(), r.waitMs + r.rebuildMs + frameMs, r.waitMs,
-                        r.rebuildMs, frameMs);
+            std::printf(
+                "[studio] reloaded %s (%s): save to picture %.1f ms = noticed %.1f + rebuilt %.1f + first frame %.1f\n",
+                r.fragmentPath.c_str(), r.name.c_str(), r.waitMs + r.rebuildMs + frameMs, r.waitMs, r.rebuildMs,
+                frameMs);
         } else {
             std::printf("[studio] reloaded %s (%s): rebuilt %.1f ms + first frame %.1f ms\n", r.fragmentPath.c_str(),
                         r.name.c_str(), r.rebuildMs, frameMs);

@@ -5,8 +5,8 @@
 // report for the overlay.
 #pragma once
 
-#include "shader/shader_program.h"
 #include "io/file_stamp.h"
+#include "shader/shader_program.h"
 
 #include <cstdint>
 #include <string>
@@ -62,7 +62,7 @@ private:
         double waitMs;     // save to notice; < 0 when the save time is unknown
         double rebuildMs;  // the build
         int64_t installedNs;
-        bool onScreen;     // drawn by the next frame
+        bool onScreen;  // drawn by the next frame
     };
 
     void rebuildEntry(Entry& entry, bool onScreen);

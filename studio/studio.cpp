@@ -44,7 +44,6 @@ std::vector<ProgramSlot> programSlots(Demo& demo, const std::vector<SceneEntry>&
     return slots;
 }
 
-
 // The music's strip for the editor; when the file can't be read (the mixer
 // may play what this reader refuses), none, which hides the strip.
 WaveformPeaks loadWaveform(const std::string& path) {
@@ -54,8 +53,7 @@ WaveformPeaks loadWaveform(const std::string& path) {
         std::printf("[studio] no music strip: %s\n", error.c_str());
         return WaveformPeaks();
     }
-    return waveformPeaks(audio.samples.data(), audio.samples.size() / audio.channels, audio.channels,
-                         audio.sampleRate);
+    return waveformPeaks(audio.samples.data(), audio.samples.size() / audio.channels, audio.channels, audio.sampleRate);
 }
 
 }  // namespace

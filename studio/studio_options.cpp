@@ -62,8 +62,8 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
     StudioOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        const bool takesValue = word == "--size" || word == "--row" || word == "--loop" || word == "--overlay" ||
-                               word == "--editor";
+        const bool takesValue =
+            word == "--size" || word == "--row" || word == "--loop" || word == "--overlay" || word == "--editor";
         if (takesValue && i + 1 >= argc) return refuse(options, std::string(word) + " needs a value");
         const std::string_view value = takesValue ? std::string_view(argv[++i]) : std::string_view();
         if (word == "--help" || word == "-h") {

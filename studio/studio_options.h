@@ -5,14 +5,14 @@
 
 struct StudioOptions {
     bool valid = true;
-    std::string error;       // why not valid, for one line on standard error
+    std::string error;  // why not valid, for one line on standard error
     bool help = false;
-    bool check = false;      // build every program without a window, then exit
-    int width = 1280;        // the window
+    bool check = false;  // build every program without a window, then exit
+    int width = 1280;    // the window
     int height = 720;
-    double startRow = 0.0;   // where the music starts
+    double startRow = 0.0;  // where the music starts
     bool hasStartRow = false;
-    bool looping = false;    // a loop from the command line
+    bool looping = false;  // a loop from the command line
     double loopStart = 0.0;
     double loopEnd = 0.0;
     bool overlay = true;

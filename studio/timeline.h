@@ -10,9 +10,9 @@
 inline constexpr double kMaxPixelsPerRow = 64.0;
 
 struct Timeline {
-    double leftRow = 0.0;       // the row at the lanes' left edge
+    double leftRow = 0.0;  // the row at the lanes' left edge
     double pixelsPerRow = 1.0;
-    double width = 1.0;         // the lanes' width in pixels
+    double width = 1.0;  // the lanes' width in pixels
 
     double xOf(double row) const { return (row - leftRow) * pixelsPerRow; }
     double rowAt(double x) const { return leftRow + x / pixelsPerRow; }

@@ -26,7 +26,7 @@ inline constexpr float kStripMaxHeight = 240.0f;
 float clampStripHeight(float wanted, float timelineHeight);
 
 struct TimelineLayout {
-    float left = 0.0f;       // the panel's edges
+    float left = 0.0f;  // the panel's edges
     float right = 0.0f;
     float lanesLeft = 0.0f;  // where the time axis starts, right of the names
     float rulerTop = 0.0f;

@@ -288,7 +288,8 @@ void TrackDocument::applyKeyEdit(size_t s, const KeyEditPlan& plan) {
         const PlannedKey& p = plan.keys[k];
         if (p.keepsLine) {
             const size_t line = oldLines[*p.from];
-            const size_t before = static_cast<size_t>(std::lower_bound(erased.begin(), erased.end(), line) - erased.begin());
+            const size_t before =
+                static_cast<size_t>(std::lower_bound(erased.begin(), erased.end(), line) - erased.begin());
             previous = line - before + inserted;
         } else {
             std::string& prior = section.lines[previous];
@@ -327,9 +328,7 @@ void TrackDocument::apply(Op& op) {
         op.kind = Op::Kind::InsertLine;
         break;
     }
-    case Op::Kind::ReplaceLine:
-        std::swap(sections_[op.section].lines[op.line], op.text);
-        break;
+    case Op::Kind::ReplaceLine: std::swap(sections_[op.section].lines[op.line], op.text); break;
     case Op::Kind::AddTrack:
         sections_.emplace_back();
         tracks_.push_back(DocumentTrack{op.text, {}});

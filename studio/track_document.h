@@ -126,8 +126,8 @@ private:
     std::vector<Section> sections_ = std::vector<Section>(1);
     std::vector<DocumentTrack> tracks_;
     std::string lineEnd_ = "\n";  // what new lines end with: the file's own style
-    Step open_;                    // the changes of the step in progress
-    std::deque<Step> history_;     // the undone steps sit from `done_` on
+    Step open_;                   // the changes of the step in progress
+    std::deque<Step> history_;    // the undone steps sit from `done_` on
     size_t done_ = 0;
     size_t historyBytes_ = 0;
     int gestureDepth_ = 0;

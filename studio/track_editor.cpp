@@ -10,8 +10,8 @@
 namespace {
 
 const SyncKey* findKey(const std::vector<SyncKey>& keys, int32_t row) {
-    const auto at = std::lower_bound(keys.begin(), keys.end(), row,
-                                     [](const SyncKey& k, int32_t r) { return k.row < r; });
+    const auto at =
+        std::lower_bound(keys.begin(), keys.end(), row, [](const SyncKey& k, int32_t r) { return k.row < r; });
     return at != keys.end() && at->row == row ? &*at : nullptr;
 }
 
@@ -38,8 +38,7 @@ std::string trackProgram(const std::string& track) {
 }
 
 std::vector<std::string> laneOrder(const std::vector<std::string>& textTracks,
-                                   const std::vector<std::string>& readTracks,
-                                   const std::vector<std::string>& leading,
+                                   const std::vector<std::string>& readTracks, const std::vector<std::string>& leading,
                                    const std::vector<std::string>& onScreenPrograms) {
     std::vector<std::string> names;
     std::set<std::string> seen;
@@ -240,8 +239,8 @@ bool TrackEditor::insertAtPlayhead(double row) {
         return false;
     }
     SyncKey key{at, static_cast<float>(valueAtRow(keys, at)), static_cast<int32_t>(KeyInterpolation::Step)};
-    const auto before = std::lower_bound(keys.begin(), keys.end(), at,
-                                         [](const SyncKey& k, int32_t r) { return k.row < r; });
+    const auto before =
+        std::lower_bound(keys.begin(), keys.end(), at, [](const SyncKey& k, int32_t r) { return k.row < r; });
     if (before != keys.begin()) key.interpolation = std::prev(before)->interpolation;
     if (!applyEdits({{selectedTrack_, {KeyChange{std::nullopt, key}}}})) return false;
     selectKey(selectedTrack_, at, false);

@@ -29,8 +29,7 @@ std::string trackProgram(const std::string& track);
 // Names come from the text first and then the tracks the shaders read; each
 // once.
 std::vector<std::string> laneOrder(const std::vector<std::string>& textTracks,
-                                   const std::vector<std::string>& readTracks,
-                                   const std::vector<std::string>& leading,
+                                   const std::vector<std::string>& readTracks, const std::vector<std::string>& leading,
                                    const std::vector<std::string>& onScreenPrograms);
 
 // The lanes whose names contain `filter` (all for an empty filter).

@@ -190,11 +190,10 @@ void TrackEditorView::drawToolbar() {
         if (key) {
             for (const SyncKey& k : editor_.document().keysOf(key->track)) {
                 if (k.row != key->row) continue;
-                const char* interpolation = k.interpolation >= 0 && k.interpolation < 4
-                                                ? kInterpolationNames[k.interpolation]
-                                                : "?";
-                ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1.0f), "%s @ %d: %s %s  (%zu selected)",
-                                   key->track.c_str(), key->row, formatTrackValue(k.value).c_str(), interpolation,
+                const char* interpolation =
+                    k.interpolation >= 0 && k.interpolation < 4 ? kInterpolationNames[k.interpolation] : "?";
+                ImGui::TextColored(ImVec4(0.6f, 0.6f, 0.6f, 1.0f), "%s @ %d: %s %s  (%zu selected)", key->track.c_str(),
+                                   key->row, formatTrackValue(k.value).c_str(), interpolation,
                                    editor_.selection().size());
             }
         } else {
@@ -271,7 +270,8 @@ void TrackEditorView::drawRuler(const EditorFrame& frame) {
         draw->AddLine(ImVec2(x, l.rulerBottom - 5.0f), ImVec2(x, l.lanesBottom), colour);
         if (row % labelStep == 0) {
             draw->AddLine(ImVec2(x, l.rulerTop), ImVec2(x, l.rulerBottom), kBarLine);
-            draw->AddText(ImVec2(x + 3.0f, l.rulerTop + 3.0f), kDimText, rulerLabel(static_cast<int>(row), tempo_).c_str());
+            draw->AddText(ImVec2(x + 3.0f, l.rulerTop + 3.0f), kDimText,
+                          rulerLabel(static_cast<int>(row), tempo_).c_str());
         }
     }
     char position[64];
@@ -345,15 +345,16 @@ void TrackEditorView::drawLanes(const EditorFrame& frame, bool timelineHovered) 
     const double rightRow = timeline_.rightRow();
     draw->PushClipRect(ImVec2(l.left, l.lanesTop), ImVec2(l.right, l.lanesBottom), true);
     const int firstLane = static_cast<int>(laneScroll_ / kLaneHeight);
-    const int lastLane = std::min(static_cast<int>(lanes.size()) - 1,
-                                  static_cast<int>((laneScroll_ + lanesHeight) / kLaneHeight));
+    const int lastLane =
+        std::min(static_cast<int>(lanes.size()) - 1, static_cast<int>((laneScroll_ + lanesHeight) / kLaneHeight));
     ImVec2 curve[4096];
     for (int lane = std::max(firstLane, 0); lane <= lastLane; ++lane) {
         const float top = laneTop(l, laneScroll_, lane);
         const float bottom = top + kLaneHeight;
         const std::string& name = lanes[lane];
         const std::vector<SyncKey>& keys = editor_.document().keysOf(name);
-        draw->AddRectFilled(ImVec2(l.left, top), ImVec2(l.right, bottom), lane == selected ? kSelectedLaneBg : kLaneBg[lane & 1]);
+        draw->AddRectFilled(ImVec2(l.left, top), ImVec2(l.right, bottom),
+                            lane == selected ? kSelectedLaneBg : kLaneBg[lane & 1]);
 
         // Name and the value at the playhead.
         char value[32];
@@ -361,9 +362,8 @@ void TrackEditorView::drawLanes(const EditorFrame& frame, bool timelineHovered) 
         // A long name loses the middle of its program's part, marked; the
         // whole name shows on hover.
         const float room = kNameWidth - kValueWidth - 8.0f;
-        const std::string shown = fitLaneName(name, room, [](const std::string& text) {
-            return ImGui::CalcTextSize(text.c_str()).x;
-        });
+        const std::string shown =
+            fitLaneName(name, room, [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
         draw->AddText(ImVec2(l.left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown.c_str());
         if (shown != name && timelineHovered && mouse.x >= l.left && mouse.x < l.left + 4.0f + room &&
             mouse.y >= std::max(top, l.lanesTop) && mouse.y < bottom) {
@@ -505,7 +505,8 @@ void TrackEditorView::handleMouse(const EditorFrame& frame, EditorRequests& requ
         } else if (drag_ == Drag::Box) {
             const bool moved = std::fabs(mouse.x - pressX_) > kDragStart || std::fabs(mouse.y - pressY_) > kDragStart;
             if (moved) {
-                editor_.selectBox(pressLane_, laneAt(layout_, laneScroll_, mouse.y), pressRow_, rowAtX(mouse.x), io.KeyCtrl);
+                editor_.selectBox(pressLane_, laneAt(layout_, laneScroll_, mouse.y), pressRow_, rowAtX(mouse.x),
+                                  io.KeyCtrl);
             } else if (!io.KeyCtrl) {
                 editor_.clearSelection();
             }

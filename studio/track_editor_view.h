@@ -7,31 +7,31 @@
 // commands; the studio passes the keys it reads on as calls.
 #pragma once
 
+#include "music/waveform_peaks.h"
 #include "studio/line_field.h"
 #include "studio/timeline.h"
 #include "studio/timeline_layout.h"
 #include "studio/track_editor.h"
 #include "studio/transport.h"
-#include "music/waveform_peaks.h"
 
 #include <imgui.h>
 
 #include <string>
 
 struct EditorFrame {
-    double row = 0.0;          // the playhead
+    double row = 0.0;  // the playhead
     bool playing = false;
     double songRows = 0.0;
     float rowsPerSecond = 1.0f;
-    Transport transport;       // the loop region
-    float panelTop = 0.0f;     // the panel fills the window from here down
+    Transport transport;    // the loop region
+    float panelTop = 0.0f;  // the panel fills the window from here down
     float windowWidth = 0.0f;
     float windowHeight = 0.0f;
 };
 
 // What the panel asks of the studio after a frame.
 struct EditorRequests {
-    bool seek = false;         // the ruler was clicked, or dragged to another row
+    bool seek = false;  // the ruler was clicked, or dragged to another row
     double seekRow = 0.0;
     const char* edited = nullptr;  // the gesture that changed the document, if one did
 };

@@ -121,7 +121,8 @@ bool TrackReloader::save() {
     applyDocument();
     std::string error;
     if (!writeFiles(true, error)) {
-        if (error != lastError_) std::printf("[studio] %s\n[studio] the edits stay live and are written at the next save\n", error.c_str());
+        if (error != lastError_)
+            std::printf("[studio] %s\n[studio] the edits stay live and are written at the next save\n", error.c_str());
         lastError_ = error;
         unsaved_ = true;
         return false;
@@ -166,7 +167,8 @@ bool TrackReloader::writeFiles(bool withText, std::string& error) {
     for (const NamedTrack& track : changed) written_[track.name] = track.keys;
     if (!removeOtherTrackFiles(outDir_, prefix_, paths, error)) return false;
     for (auto it = written_.begin(); it != written_.end();) {
-        const bool kept = std::any_of(tracks.begin(), tracks.end(), [&](const NamedTrack& t) { return t.name == it->first; });
+        const bool kept =
+            std::any_of(tracks.begin(), tracks.end(), [&](const NamedTrack& t) { return t.name == it->first; });
         it = kept ? std::next(it) : written_.erase(it);
     }
     // The files just written are no outside change.

@@ -30,9 +30,7 @@ double barStartFrom(double row, int bars, double songRows, const Tempo& tempo) {
 
 TransportMove pressKey(Transport& transport, TransportKey key, double row, double songRows, const Tempo& tempo) {
     switch (key) {
-    case TransportKey::PlayPause:
-        transport.paused = !transport.paused;
-        return {};
+    case TransportKey::PlayPause: transport.paused = !transport.paused; return {};
     case TransportKey::RowBack: return {true, unitStartFrom(row, 1, -1, songRows)};
     case TransportKey::RowForward: return {true, unitStartFrom(row, 1, 1, songRows)};
     case TransportKey::BeatBack: return {true, unitStartFrom(row, tempo.rowsPerBeat, -1, songRows)};

@@ -4,8 +4,8 @@
 
 #include "music/tempo.h"
 
-inline constexpr int kBarsPerJump = 8;      // PageUp / PageDown
-inline constexpr int kBarsPerPhrase = 4;    // what L loops
+inline constexpr int kBarsPerJump = 8;    // PageUp / PageDown
+inline constexpr int kBarsPerPhrase = 4;  // what L loops
 
 // The rows L loops at a tempo.
 constexpr int rowsPerPhrase(const Tempo& tempo) { return kBarsPerPhrase * tempo.rowsPerBar(); }

@@ -11,8 +11,8 @@ namespace {
 constexpr size_t kMaxPathChars = 259;
 
 bool keepsAsIs(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '/' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '/' ||
+           c == '_';
 }
 
 // Appends as much of `piece` as fits within the bound; false once the bound

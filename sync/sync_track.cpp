@@ -57,16 +57,11 @@ double valueAtRow(const SyncKey* k, int32_t count, double row) {
     const double av = static_cast<double>(a.value);
 
     switch (a.interpolation) {
-    case static_cast<int32_t>(KeyInterpolation::Step):
-        return av;
-    case static_cast<int32_t>(KeyInterpolation::Linear):
-        return av + t * d;
-    case static_cast<int32_t>(KeyInterpolation::Smooth):
-        return ((3.0 - (t + t)) * (t * t)) * d + av;
-    case static_cast<int32_t>(KeyInterpolation::Ramp):
-        return std::pow(t, 2.0) * d + av;
-    default:
-        return 0.0;
+    case static_cast<int32_t>(KeyInterpolation::Step): return av;
+    case static_cast<int32_t>(KeyInterpolation::Linear): return av + t * d;
+    case static_cast<int32_t>(KeyInterpolation::Smooth): return ((3.0 - (t + t)) * (t * t)) * d + av;
+    case static_cast<int32_t>(KeyInterpolation::Ramp): return std::pow(t, 2.0) * d + av;
+    default: return 0.0;
     }
 }
 

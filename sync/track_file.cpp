@@ -14,8 +14,8 @@ bool readExactly(FILE* file, SyncReadFn read, unsigned char* bytes, size_t size)
 }
 
 uint32_t decodeU32(const unsigned char* b) {
-    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
 }
 
 int32_t decodeI32(const unsigned char* b) {
@@ -106,18 +106,12 @@ std::string trackFileRefusal(const std::string& path) {
 
 const char* describe(TrackFileStatus status) {
     switch (status) {
-    case TrackFileStatus::Ok:
-        return "ok";
-    case TrackFileStatus::Empty:
-        return "the file is empty (no key count)";
-    case TrackFileStatus::TruncatedCount:
-        return "the file ends inside the key count";
-    case TrackFileStatus::NegativeCount:
-        return "the key count is negative";
-    case TrackFileStatus::TruncatedKeys:
-        return "the file ends before the keys its count announces";
-    case TrackFileStatus::OutOfMemory:
-        return "out of memory while reading keys";
+    case TrackFileStatus::Ok: return "ok";
+    case TrackFileStatus::Empty: return "the file is empty (no key count)";
+    case TrackFileStatus::TruncatedCount: return "the file ends inside the key count";
+    case TrackFileStatus::NegativeCount: return "the key count is negative";
+    case TrackFileStatus::TruncatedKeys: return "the file ends before the keys its count announces";
+    case TrackFileStatus::OutOfMemory: return "out of memory while reading keys";
     }
     return "unknown status";
 }

@@ -82,9 +82,11 @@ bool removeOtherTrackFiles(const std::string& outDir, const std::string& prefix,
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().u8string();
-        const bool compiled = entry.is_regular_file(ec) && name.size() >= start.size() + 6 && name.compare(0, start.size(), start) == 0 &&
+        const bool compiled = entry.is_regular_file(ec) && name.size() >= start.size() + 6 &&
+                              name.compare(0, start.size(), start) == 0 &&
                               name.compare(name.size() - 6, 6, ".track") == 0;
-        if (compiled && kept.count((fs::u8path(outDir) / fs::u8path(name)).lexically_normal()) == 0) stale.push_back(entry.path());
+        if (compiled && kept.count((fs::u8path(outDir) / fs::u8path(name)).lexically_normal()) == 0)
+            stale.push_back(entry.path());
     }
     for (const fs::path& path : stale) {
         if (!fs::remove(path, ec) && ec) {

@@ -283,8 +283,8 @@ bool parseTrackSet(const std::string& text, const std::string& fileName, std::ve
                 what = fields.size() < 2 ? "missing track name after 'track'"
                                          : "unexpected text after the track name: '" + fields[2] + "'";
             } else if (firstLine.count(fields[1]) != 0) {
-                what = "duplicate track '" + fields[1] + "' (first at line " +
-                       std::to_string(firstLine[fields[1]]) + ")";
+                what =
+                    "duplicate track '" + fields[1] + "' (first at line " + std::to_string(firstLine[fields[1]]) + ")";
             } else {
                 firstLine[fields[1]] = lineNumber;
                 parsed.push_back(NamedTrack{fields[1], {}, lineNumber});

@@ -21,7 +21,7 @@
 struct NamedTrack {
     std::string name;
     std::vector<SyncKey> keys;
-    size_t line = 0;  // line of its `track` header in the parsed text; 0 when not parsed
+    size_t line = 0;                    // line of its `track` header in the parsed text; 0 when not parsed
     std::vector<size_t> keyLines = {};  // line of each key in the parsed text; empty when not parsed
 };
 

@@ -33,7 +33,8 @@ const int kFps = 30;
 // The first frame whose row reaches `row`, from the tempo and the frame rate
 // alone: frame n shows n / fps seconds.
 int64_t firstFrameAtRow(double row, int fps) {
-    const double rowsPerSecond = static_cast<double>(rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat));
+    const double rowsPerSecond =
+        static_cast<double>(rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat));
     int64_t n = static_cast<int64_t>(std::floor(row / rowsPerSecond * fps)) - 1;
     while (static_cast<double>(n) / fps * rowsPerSecond < row) ++n;
     return n;
@@ -168,7 +169,8 @@ TEST_F(Capture, H264FramesAndTheAacClickAreWhereTheyBelong) {
         EXPECT_EQ(sceneAt(media.frames[i], 64, 36, 12), frame < switchFrame ? 3 : 7) << "frame " << frame;
     }
     ASSERT_TRUE(media.hasAudio);
-    const double clickSeconds = media.audioStartSeconds + static_cast<double>(capture_test::loudestSample(media)) / kRate;
+    const double clickSeconds =
+        media.audioStartSeconds + static_cast<double>(capture_test::loudestSample(media)) / kRate;
     EXPECT_NEAR(clickSeconds, static_cast<double>(kClickSample) / kRate, 0.001);
 }
 
@@ -223,7 +225,8 @@ TEST_F(Capture, TheReadmesParallelSegmentsJoinIntoOneRun) {
         {"--size 1280x720 ", "--size 64x36 "},
         {"::: 0:1200 1200:2400 2400:3600 3600: :::+", "::: 0:15 15:30 30:45 45: :::+"},
     };
-    for (const auto& [from, to] : fixtureSized) ASSERT_TRUE(replaceOnce(segments, from, to)) << from << " in\n" << segments;
+    for (const auto& [from, to] : fixtureSized)
+        ASSERT_TRUE(replaceOnce(segments, from, to)) << from << " in\n" << segments;
 
     // The README's commands run from the production's root, the capture where a build puts it.
     fs::create_directories(dir.path() + "/build/tools");
@@ -310,7 +313,11 @@ TEST_F(Capture, APartyVideoIsMainProfileLevel41At30FpsWithStereoAac) {
 
     RunOptions probe;
     probe.program = ffprobe;
-    probe.arguments = {"-v", "error", "-of", "compact", "-show_entries",
+    probe.arguments = {"-v",
+                       "error",
+                       "-of",
+                       "compact",
+                       "-show_entries",
                        "stream=codec_type,codec_name,profile,level,width,height,r_frame_rate,avg_frame_rate,pix_fmt,"
                        "channels,bit_rate",
                        "out/quillmoth-party.mp4"};
@@ -347,12 +354,18 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
         std::string named;
     };
     const Case cases[] = {
-        {{"--fps", "0"}, "--fps"},          {{"--size", "10x10"}, "--size"},
-        {{"--size", "64"}, "--size"},       {{"--frames", "5:5"}, "--frames"},
-        {{"--frames", "x"}, "--frames"},    {{"--crf", "60"}, "--crf"},
-        {{"--bogus"}, "--bogus"},           {{"--fps"}, "--fps"},
-        {{"extra"}, "extra"},               {{"--out", "out/demo.avi"}, "out/demo.avi"},
-        {{"--join", "j.mkv"}, "--join"},    {{"--out", "out/%s.png"}, "out/%s.png"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--size", "10x10"}, "--size"},
+        {{"--size", "64"}, "--size"},
+        {{"--frames", "5:5"}, "--frames"},
+        {{"--frames", "x"}, "--frames"},
+        {{"--crf", "60"}, "--crf"},
+        {{"--bogus"}, "--bogus"},
+        {{"--fps"}, "--fps"},
+        {{"extra"}, "extra"},
+        {{"--out", "out/demo.avi"}, "out/demo.avi"},
+        {{"--join", "j.mkv"}, "--join"},
+        {{"--out", "out/%s.png"}, "out/%s.png"},
         {{"--party", "--out", "out/entry.mkv"}, "out/entry.mkv"},
     };
     for (const Case& c : cases) {

@@ -71,7 +71,8 @@ TEST(ContactSheet, DrawsTheProductionsScenesInItsOrderAtItsTempo) {
         const RunResult run = runQuillmoth(dir.path(), options);
         ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
         EXPECT_NE(run.out.find(std::string("\n") + c.wrote), std::string::npos) << run.out;  // after the shaders' lines
-        for (const std::string& line : c.timing) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+        for (const std::string& line : c.timing)
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 
         uint32_t width = 0, height = 0;
         ASSERT_TRUE(pngSize(dir.path() + "/sheet.png", width, height));

@@ -4,19 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
 
-std::string loadedLine(const std::string& fragmentFile) {
-    return "[shader] Shader ./" + fragmentFile + " loaded\n";
-}
+std::string loadedLine(const std::string& fragmentFile) { return "[shader] Shader ./" + fragmentFile + " loaded\n"; }
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -45,7 +43,8 @@ TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     // reported once at build.
     const std::string sampler = "[shader] Unknown uniform type 35678\n";
     std::string expected = "Opened audio at 44100 Hz 16 bit stereo\n";
-    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) expected += vendorLine + loadedLine(sceneFragmentFile(i));
+    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i)
+        expected += vendorLine + loadedLine(sceneFragmentFile(i));
     expected += vendorLine;
     for (int i = 0; i < 6; ++i) expected += sampler;
     expected += loadedLine("res/shader/composite_frag.glsl");
@@ -73,8 +72,8 @@ TEST(Demo, AFifoOrDeviceAtTheMusicPathEndsWithStatus1NamingItInsteadOfWaiting) {
         const char* what;
         std::string reason;
     };
-    for (const Case& c : {Case{"fifo", "is a FIFO, not a regular file"},
-                          Case{"device", "is a character device, not a regular file"}}) {
+    for (const Case& c :
+         {Case{"fifo", "is a FIFO, not a regular file"}, Case{"device", "is a character device, not a regular file"}}) {
         TempDir dir;
         writeFixtureRes(dir.path(), 1.0);
         const std::string music = dir.path() + "/res/vexel_aineet.wav";

@@ -127,7 +127,8 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
 
 bool screenCentreColour(int rgb[3]) {
     // xwd gives the screen as the server holds it; ImageMagick reads one pixel.
-    FILE* pipe = popen("xwd -root -silent | convert xwd:- -gravity center -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null", "r");
+    FILE* pipe =
+        popen("xwd -root -silent | convert xwd:- -gravity center -crop 1x1+0+0 -depth 8 rgb:- 2>/dev/null", "r");
     if (!pipe) return false;
     unsigned char pixel[3];
     const size_t got = std::fread(pixel, 1, 3, pipe);

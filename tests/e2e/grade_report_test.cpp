@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -41,7 +41,8 @@ protected:
 
     // A 4 s capture at 2 frames a second of an ffmpeg test source.
     void makeCapture(const std::string& source) {
-        const std::string options = (source.find('=') == std::string::npos ? "=" : ":") + std::string("size=64x36:rate=2:duration=4");
+        const std::string options =
+            (source.find('=') == std::string::npos ? "=" : ":") + std::string("size=64x36:rate=2:duration=4");
         const std::string command = "cd '" + dir_.path() + "' && ffmpeg -nostdin -v error -f lavfi -i '" + source +
                                     options + "' -c:v ffv1 capture.mkv";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

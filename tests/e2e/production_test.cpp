@@ -69,8 +69,8 @@ TEST(Production, TheCaptureShowsTheSceneItsTempoAndSceneListSelect) {
     // frame 20 (row 4 at 2 rows a second). At the shipped tempo it would come
     // at frame 3, and the shipped table's scene 0 or 1 would draw neither
     // colour.
-    const RunResult run = runQuillmoth(dir.path(), captureOptions({"--out", "out/garden.mkv", "--size", "32x18", "--fps",
-                                                                   "10", "--frames", "0:30"}));
+    const RunResult run = runQuillmoth(
+        dir.path(), captureOptions({"--out", "out/garden.mkv", "--size", "32x18", "--fps", "10", "--frames", "0:30"}));
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     capture_test::DecodedMedia media;
     std::string error;
@@ -78,7 +78,8 @@ TEST(Production, TheCaptureShowsTheSceneItsTempoAndSceneListSelect) {
     ASSERT_EQ(media.frames.size(), 30u);
     for (size_t frame = 0; frame < media.frames.size(); ++frame) {
         const int scene = frame < 20 ? 7 : 3;
-        EXPECT_TRUE(isColour(media.frames[frame], 32, 18, scene)) << "frame " << frame << " should show scene " << scene;
+        EXPECT_TRUE(isColour(media.frames[frame], 32, 18, scene))
+            << "frame " << frame << " should show scene " << scene;
     }
     // The music it names, for exactly the frames: 3 s at 44.1 kHz.
     ASSERT_TRUE(media.hasAudio);
@@ -96,8 +97,8 @@ TEST(Production, AMainImageSceneDrawsItsColour) {
               "    fragColor = vec4(uv.x, 0.25 + step(100.0, iTime), 0.75 * uv.y, 1.0);\n"
               "}\n");
     writeFile(dir.path() + "/res/production.conf", "name Image\nmusic res/garden.wav\nscene Image image.glsl\n");
-    const RunResult run =
-        runQuillmoth(dir.path(), captureOptions({"--out", "out/f.mkv", "--size", "64x36", "--fps", "10", "--frames", "5:6", "--no-audio"}));
+    const RunResult run = runQuillmoth(dir.path(), captureOptions({"--out", "out/f.mkv", "--size", "64x36", "--fps",
+                                                                   "10", "--frames", "5:6", "--no-audio"}));
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     capture_test::DecodedMedia media;
     std::string error;
@@ -135,8 +136,9 @@ TEST(Production, ABadLineStopsThePlayerAndTheCaptureNamingIt) {
     writeProduction(dir.path(), 1.0);
     writeFile(dir.path() + "/res/production.conf", "name Neon Garden\n\ntempo 1e999   # too fast\nscene A a.glsl\n");
     const std::vector<std::string> before = listFiles(dir.path());
-    const std::string message = "res/production.conf:3: tempo must be a decimal number of beats per minute above 0 and "
-                                "at most 999, not '1e999'\n";
+    const std::string message =
+        "res/production.conf:3: tempo must be a decimal number of beats per minute above 0 and "
+        "at most 999, not '1e999'\n";
 
     const RunResult player = runQuillmoth(dir.path(), {});
     EXPECT_EQ(player.exitStatus, 1);

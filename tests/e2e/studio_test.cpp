@@ -109,8 +109,8 @@ Colour windowPixel(int x, int y) {
     Colour c;
     const std::string command =
         "eval $(xdotool search --name '^quillmoth studio$' getwindowgeometry --shell) && "
-        "xwd -root -silent | convert xwd:- -crop 1x1+$((X + " + std::to_string(x) + "))+$((Y + " +
-        std::to_string(y) + ")) -depth 8 rgb:- 2>/dev/null";
+        "xwd -root -silent | convert xwd:- -crop 1x1+$((X + " +
+        std::to_string(x) + "))+$((Y + " + std::to_string(y) + ")) -depth 8 rgb:- 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     unsigned char pixel[3];
     if (pipe && std::fread(pixel, 1, 3, pipe) == 3)
@@ -427,7 +427,9 @@ TEST_F(StudioRun, F1HidesTheOverlayAndTheTargetsFollowTheWindow) {
         waitUntil([&] { return corner() == scene(4); });
         without = corner();
         // Smaller, and centred again by hand: the centre must still be the scene.
-        ASSERT_EQ(std::system("xdotool search --name '^quillmoth studio$' windowsize --sync 400 300 windowmove --sync 760 390"), 0);
+        ASSERT_EQ(std::system(
+                      "xdotool search --name '^quillmoth studio$' windowsize --sync 400 300 windowmove --sync 760 390"),
+                  0);
         afterResize = waitForCentre(scene(4));
     });
     EXPECT_NE(withOverlay, scene(4)) << "the overlay covers the corner";
@@ -499,7 +501,9 @@ bool typeText(const std::string& text) {
     return std::system(command.c_str()) == 0;
 }
 
-bool xdotool(const std::string& words) { return std::system(("timeout 20 xdotool " + words + " >/dev/null 2>&1").c_str()) == 0; }
+bool xdotool(const std::string& words) {
+    return std::system(("timeout 20 xdotool " + words + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 const Colour kSelectedKeyColour = rgb(255, 190, 60);
 
@@ -606,8 +610,12 @@ std::string wav24(double seconds) {
     const uint32_t rate = 44100, channels = 2, bytesPerFrame = 6;
     const uint32_t dataSize = static_cast<uint32_t>(seconds * rate) * bytesPerFrame;
     std::string bytes;
-    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
-    auto put16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&](uint32_t v) {
+        for (int i = 0; i < 2; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
     bytes += "RIFF";
     put32(36 + dataSize);
     bytes += "WAVEfmt ";
@@ -713,8 +721,7 @@ TEST_F(StudioRun, StepKeysMoveThePlayheadByARowABeatOrABar) {
         ASSERT_TRUE(pressKey("period"));
         ASSERT_TRUE(waitForOutput("[studio] seek to row ", ++seeks));
     });
-    EXPECT_EQ(rowsAfter(result.out, "[studio] seek to row "),
-              (std::vector<double>{41, 40, 39, 40, 48, 40, 64, 65}))
+    EXPECT_EQ(rowsAfter(result.out, "[studio] seek to row "), (std::vector<double>{41, 40, 39, 40, 48, 40, 64, 65}))
         << result.out;
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
@@ -764,10 +771,12 @@ const int kWaltzScenes[3] = {3, 7, 11};
 // bar, so 12 rows a bar and 8.5 rows a second.
 void writeWaltzProduction(const std::string& root) {
     ASSERT_EQ(std::rename((root + "/res/vexel_aineet.wav").c_str(), (root + "/res/waltz.wav").c_str()), 0);
-    std::string text = "# a small production\nname Slow Waltz\nmusic res/waltz.wav\ntempo 127.5\nrows-per-beat 4\n"
-                       "beats-per-bar 3\n";
+    std::string text =
+        "# a small production\nname Slow Waltz\nmusic res/waltz.wav\ntempo 127.5\nrows-per-beat 4\n"
+        "beats-per-bar 3\n";
     const char* const names[3] = {"First", "Second", "Third"};
-    for (int i = 0; i < 3; ++i) text += std::string("scene ") + names[i] + " " + shippedScenes()[kWaltzScenes[i]].fragmentFile + "\n";
+    for (int i = 0; i < 3; ++i)
+        text += std::string("scene ") + names[i] + " " + shippedScenes()[kWaltzScenes[i]].fragmentFile + "\n";
     writeFile(root + "/res/production.conf", text);
 }
 
@@ -783,8 +792,8 @@ TEST_F(StudioRun, StepKeysCountInTheProductionsOwnTempo) {
     const RunResult result = run({"--paused", "--row", "40", "--overlay", "off", "--log-frames"}, [&] {
         shown = waitForCentre(scene(kWaltzScenes[1]));
         int seeks = 0;
-        for (const char* key : {"shift+Right", "Right", "shift+Left", "Left", "Next", "Next", "Next", "Next", "period",
-                                "Prior"}) {
+        for (const char* key :
+             {"shift+Right", "Right", "shift+Left", "Left", "Next", "Next", "Next", "Next", "period", "Prior"}) {
             ASSERT_TRUE(pressKey(key, kWaltzWindow)) << key;
             ASSERT_TRUE(waitForOutput("[studio] seek to row ", ++seeks)) << key;
         }
@@ -920,7 +929,8 @@ TEST_F(StudioCheck, ABrokenProgramGives1WithTheAuthorsFileAndLineWhateverTheVend
     writeFixtureRes(dir.path(), 1.0);
     writeFile(dir.path() + "/res/shader/lib/util.glsl", "float helper() {\n    return 1.0;\n}\nfloat bad = nothing;\n");
     writeFile(dir.path() + "/" + sceneFragmentFile(7),
-              "#version 410 core\n#include \"lib/util.glsl\"\nout vec4 fragColor;\nvoid main() { fragColor = vec4(helper()); }\n");
+              "#version 410 core\n#include \"lib/util.glsl\"\nout vec4 fragColor;\nvoid main() { fragColor = "
+              "vec4(helper()); }\n");
     // Mesa's log form, once under its own name and once posing as another
     // vendor whose rule the player would apply.
     for (const char* vendor : {"", "NVIDIA Corporation"}) {

@@ -10,8 +10,8 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -155,8 +155,9 @@ TEST_F(DemoFrame, FramesAllocateNothingAndLeaveNoGlError) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // A diagnostic figure, not a limit: it depends on the machine.
     RecordProperty("frame_cpu_ms", std::to_string(cpuMs));
-    std::printf("[diagnostic] Demo::frame at 320x200 with trivial shaders: %.3f ms CPU (main thread), %.3f ms wall per frame\n",
-                cpuMs, wallMs);
+    std::printf(
+        "[diagnostic] Demo::frame at 320x200 with trivial shaders: %.3f ms CPU (main thread), %.3f ms wall per frame\n",
+        cpuMs, wallMs);
 }
 
 TEST_F(DemoFrame, ASizeChangeResizesEveryTargetBeforeThePasses) {

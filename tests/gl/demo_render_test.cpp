@@ -159,8 +159,8 @@ TEST_F(DemoRender, ThePresentPassDrawsIntoTheGivenFramebufferAtItsSize) {
     const int outWidth = 200;
     const int outHeight = 100;
     demo.resizeTargets(outWidth, outHeight);
-    const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                  GL_CLAMP_TO_EDGE};
+    const AttachmentSpec rgba8 = {GL_RGBA8,   GL_RGBA,          GL_UNSIGNED_BYTE, GL_NEAREST,
+                                  GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
     RenderTarget output(outWidth, outHeight, {rgba8});
     FrameInput input = at(10.0, 0.0);
     input.width = outWidth;
@@ -190,8 +190,8 @@ TEST_F(DemoRender, ThePresentPassDrawsIntoTheGivenFramebufferAtItsSize) {
 }
 
 TEST_F(DemoRender, ThePresentShowsThePreviousCompositeUnlessAskedForTheCurrentOne) {
-    const AttachmentSpec rgba8 = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                  GL_CLAMP_TO_EDGE};
+    const AttachmentSpec rgba8 = {GL_RGBA8,   GL_RGBA,          GL_UNSIGNED_BYTE, GL_NEAREST,
+                                  GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
     RenderTarget output(kWidth, kHeight, {rgba8});
     struct Case {
         bool presentCurrent;

@@ -22,8 +22,7 @@ struct GlContextEnvironment : ::testing::Environment {
             return;
         }
         requestGlContextAttributes();
-        window = SDL_CreateWindow("quillmoth gl tests", 0, 0, 64, 64,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("quillmoth gl tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window) {
             std::fprintf(stderr, "GL tests: no window: %s\n", SDL_GetError());
             return;
@@ -56,8 +55,7 @@ SDL_Window* glTestWindow() { return environment->context ? environment->window :
 
 void GlTest::SetUp() {
     ASSERT_NE(glTestWindow(), nullptr) << "no GL 4.1 core context (is DISPLAY set?)";
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glUseProgram(0);
     glActiveTexture(GL_TEXTURE0);

@@ -14,13 +14,13 @@ namespace {
 
 class RenderTargetTest : public GlTest {};
 
-const AttachmentSpec kSceneEntry = {GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
+const AttachmentSpec kSceneEntry = {GL_RGBA16F,         GL_RGBA,           GL_FLOAT, GL_LINEAR, GL_LINEAR,
                                     GL_CLAMP_TO_BORDER, GL_CLAMP_TO_BORDER};
-const AttachmentSpec kFeedbackEntry = {GL_RGBA32F, GL_RGBA, GL_FLOAT, GL_LINEAR, GL_LINEAR,
-                                       GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+const AttachmentSpec kFeedbackEntry = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,        GL_LINEAR,
+                                       GL_LINEAR,  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
 const std::vector<AttachmentSpec> kSceneList = {kSceneEntry};
-const std::vector<AttachmentSpec> kCompositeList = {kSceneEntry, kFeedbackEntry, kFeedbackEntry,
-                                                    kFeedbackEntry, kFeedbackEntry};
+const std::vector<AttachmentSpec> kCompositeList = {kSceneEntry, kFeedbackEntry, kFeedbackEntry, kFeedbackEntry,
+                                                    kFeedbackEntry};
 // Mixed filters and wraps so a parameter swapped with another would show.
 const std::vector<AttachmentSpec> kMixedList = {
     {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST, GL_LINEAR, GL_REPEAT, GL_MIRRORED_REPEAT},
@@ -46,8 +46,7 @@ TextureState textureState(GLuint texture) {
 
 // Every texture has its spec's format and parameters at the given size, is
 // attached at its index, and draw buffer i is attachment i.
-void expectTarget(const RenderTarget& target, const std::vector<AttachmentSpec>& specs, int width,
-                  int height) {
+void expectTarget(const RenderTarget& target, const std::vector<AttachmentSpec>& specs, int width, int height) {
     ASSERT_EQ(target.textures().size(), specs.size());
     ASSERT_EQ(target.attachments().size(), specs.size());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer());
@@ -66,8 +65,8 @@ void expectTarget(const RenderTarget& target, const std::vector<AttachmentSpec>&
 
         const GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
         GLint name = 0;
-        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment,
-                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                              &name);
         EXPECT_EQ(static_cast<GLuint>(name), target.textures()[i]);
         EXPECT_EQ(integer(GL_DRAW_BUFFER0 + static_cast<GLenum>(i)), static_cast<GLint>(attachment));
     }
@@ -82,8 +81,7 @@ TEST_F(RenderTargetTest, SceneAndCompositeListsGiveTheirTexturesAndDrawBuffers) 
         const char* name;
         const std::vector<AttachmentSpec>* specs;
     };
-    for (const Case& c : {Case{"scene", &kSceneList}, Case{"composite", &kCompositeList},
-                          Case{"mixed", &kMixedList}}) {
+    for (const Case& c : {Case{"scene", &kSceneList}, Case{"composite", &kCompositeList}, Case{"mixed", &kMixedList}}) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStdout();
         RenderTarget target(48, 27, *c.specs);
@@ -123,7 +121,7 @@ TEST_F(RenderTargetTest, EachFragmentOutputLandsInItsAttachment) {
         const std::vector<float> pixels = gputest::readAttachment(target.framebuffer(), k, width, height);
         const std::vector<float> expected = gputest::outputColour(k);
         for (size_t c = 0; c < 4; ++c) {
-            EXPECT_FLOAT_EQ(pixels[c], expected[c]);  // first pixel
+            EXPECT_FLOAT_EQ(pixels[c], expected[c]);                      // first pixel
             EXPECT_FLOAT_EQ(pixels[pixels.size() - 4 + c], expected[c]);  // last pixel
         }
     }

@@ -48,9 +48,8 @@ inline GLuint buildProgram(int outputs) {
     fragment += "void main() {\n  vec4 s = texture(uSampler, vec2(0.5));\n";
     for (int k = 0; k < outputs; ++k) {
         const std::vector<float> c = outputColour(k);
-        fragment += "  out" + std::to_string(k) + " = mix(vec4(" + std::to_string(c[0]) + ", " +
-                    std::to_string(c[1]) + ", " + std::to_string(c[2]) + ", " + std::to_string(c[3]) +
-                    "), s, uMix);\n";
+        fragment += "  out" + std::to_string(k) + " = mix(vec4(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) +
+                    ", " + std::to_string(c[2]) + ", " + std::to_string(c[3]) + "), s, uMix);\n";
     }
     fragment += "}\n";
     GLuint vs = compileStage(GL_VERTEX_SHADER, vertex);

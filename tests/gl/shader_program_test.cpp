@@ -107,8 +107,8 @@ protected:
 
     // Builds a program and gives what it printed, without the vendor line.
     std::unique_ptr<ShaderProgram> build(const std::string& name, const std::string& vertex,
-                                         const std::string& fragment, const std::string& geometry,
-                                         std::string& printed, SyncDevice* syncDevice) {
+                                         const std::string& fragment, const std::string& geometry, std::string& printed,
+                                         SyncDevice* syncDevice) {
         testing::internal::CaptureStdout();
         auto program = std::make_unique<ShaderProgram>(name, syncDevice, vertex, fragment, geometry);
         std::fflush(stdout);
@@ -169,12 +169,14 @@ TEST_F(ShaderProgramTest, ThreeStageBuildRecordsEveryFileOfEachStage) {
 }
 
 TEST_F(ShaderProgramTest, FailedBuildsPrintWhyAndLeaveNothingBehind) {
-    writeFile("res/shader/bad_frag.glsl", "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k); }\n");
+    writeFile("res/shader/bad_frag.glsl",
+              "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k); }\n");
     writeFile("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
     writeFile("res/shader/bad_vert.glsl", "#version 410\nvoid main() { gl_Position = nothing; }\n");
     // Two stages declaring one uniform with two types compile but don't link.
-    writeFile("res/shader/clash_vert.glsl",
-              "#version 410\nin vec2 aPos;\nuniform float uClash;\nvoid main() { gl_Position = vec4(aPos, uClash, 1); }\n");
+    writeFile(
+        "res/shader/clash_vert.glsl",
+        "#version 410\nin vec2 aPos;\nuniform float uClash;\nvoid main() { gl_Position = vec4(aPos, uClash, 1); }\n");
     writeFile("res/shader/clash_frag.glsl",
               "#version 410\nout vec4 colour;\nuniform vec2 uClash;\nvoid main() { colour = vec4(uClash, 0, 1); }\n");
     struct Case {
@@ -185,31 +187,69 @@ TEST_F(ShaderProgramTest, FailedBuildsPrintWhyAndLeaveNothingBehind) {
         const char* printedPattern;  // a POSIX extended regex of the whole output
         std::vector<std::string> fragmentFiles, vertexFiles, geometryFiles;
     } cases[] = {
-        {"missing vertex", "./res/shader/none.glsl", "./res/shader/plain.glsl", "",
-         "\\[shader\\] Unable to open file '\\./res/shader/none\\.glsl'\n", {}, {}, {}},
-        {"missing geometry", "./res/shader/vert.glsl", "./res/shader/plain.glsl", "./res/shader/none.glsl",
-         "\\[shader\\] Unable to open file '\\./res/shader/none\\.glsl'\n", {}, {"./res/shader/vert.glsl"}, {}},
-        {"missing fragment", "./res/shader/vert.glsl", "./res/shader/none.glsl", "./res/shader/geom.glsl",
+        {"missing vertex",
+         "./res/shader/none.glsl",
+         "./res/shader/plain.glsl",
+         "",
          "\\[shader\\] Unable to open file '\\./res/shader/none\\.glsl'\n",
-         {}, {"./res/shader/vert.glsl"}, {"./res/shader/geom.glsl"}},
-        {"missing include", "./res/shader/vert.glsl", "./res/shader/uniforms.glsl", "",
+         {},
+         {},
+         {}},
+        {"missing geometry",
+         "./res/shader/vert.glsl",
+         "./res/shader/plain.glsl",
+         "./res/shader/none.glsl",
+         "\\[shader\\] Unable to open file '\\./res/shader/none\\.glsl'\n",
+         {},
+         {"./res/shader/vert.glsl"},
+         {}},
+        {"missing fragment",
+         "./res/shader/vert.glsl",
+         "./res/shader/none.glsl",
+         "./res/shader/geom.glsl",
+         "\\[shader\\] Unable to open file '\\./res/shader/none\\.glsl'\n",
+         {},
+         {"./res/shader/vert.glsl"},
+         {"./res/shader/geom.glsl"}},
+        {"missing include",
+         "./res/shader/vert.glsl",
+         "./res/shader/uniforms.glsl",
+         "",
          "\\[shader\\] Unable to open file '\\./res/shader/lib/common\\.glsl'\n",
-         {"./res/shader/uniforms.glsl"}, {"./res/shader/vert.glsl"}, {}},
-        {"fragment compile error", "./res/shader/vert.glsl", "./res/shader/bad_frag.glsl", "",
+         {"./res/shader/uniforms.glsl"},
+         {"./res/shader/vert.glsl"},
+         {}},
+        {"fragment compile error",
+         "./res/shader/vert.glsl",
+         "./res/shader/bad_frag.glsl",
+         "",
          "\\[shader\\] Unable to compile shader [0-9]+\n\\[shader\\] \\./res/shader/bad_frag\\.glsl\n"
          "(.|\n)*undefinedThing(.|\n)*\n\n",
-         {"./res/shader/bad_frag.glsl", "./res/shader/lib/bad.glsl"}, {"./res/shader/vert.glsl"}, {}},
-        {"vertex compile error", "./res/shader/bad_vert.glsl", "./res/shader/plain.glsl", "",
+         {"./res/shader/bad_frag.glsl", "./res/shader/lib/bad.glsl"},
+         {"./res/shader/vert.glsl"},
+         {}},
+        {"vertex compile error",
+         "./res/shader/bad_vert.glsl",
+         "./res/shader/plain.glsl",
+         "",
          "\\[shader\\] Unable to compile shader [0-9]+\n\\[shader\\] \\./res/shader/bad_vert\\.glsl\n"
          "(.|\n)*nothing(.|\n)*\n\n",
-         {}, {"./res/shader/bad_vert.glsl"}, {}},
-        {"link error", "./res/shader/clash_vert.glsl", "./res/shader/clash_frag.glsl", "",
+         {},
+         {"./res/shader/bad_vert.glsl"},
+         {}},
+        {"link error",
+         "./res/shader/clash_vert.glsl",
+         "./res/shader/clash_frag.glsl",
+         "",
          // The link log follows the status on the same line.
          "\\[shader\\] Error linking program [0-9]+\n\\[shader\\] Error code: 0[^\n](.|\n)*uClash(.|\n)*\n",
-         {"./res/shader/clash_frag.glsl"}, {"./res/shader/clash_vert.glsl"}, {}},
+         {"./res/shader/clash_frag.glsl"},
+         {"./res/shader/clash_vert.glsl"},
+         {}},
     };
     for (const Case& c : cases) {
-        if (std::string(c.what) == "missing include") std::rename("res/shader/lib/common.glsl", "res/shader/lib/gone.glsl");
+        if (std::string(c.what) == "missing include")
+            std::rename("res/shader/lib/common.glsl", "res/shader/lib/gone.glsl");
         const std::vector<GLuint> before = liveShaderObjects();
         std::string printed;
         auto program = build("Broken", c.vertex, c.fragment, c.geometry, printed, device.get());
@@ -222,7 +262,8 @@ TEST_F(ShaderProgramTest, FailedBuildsPrintWhyAndLeaveNothingBehind) {
         EXPECT_EQ(program->stageFiles[2], c.geometryFiles) << c.what;
         EXPECT_EQ(liveShaderObjects(), before) << c.what << ": a GL object was left behind";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
-        if (std::string(c.what) == "missing include") std::rename("res/shader/lib/gone.glsl", "res/shader/lib/common.glsl");
+        if (std::string(c.what) == "missing include")
+            std::rename("res/shader/lib/gone.glsl", "res/shader/lib/common.glsl");
     }
 }
 
@@ -243,8 +284,8 @@ TEST_F(ShaderProgramTest, UniformsAreSortedByName) {
     ASSERT_NE(program->programId, 0u);
 
     // Every active uniform is in the table, unhandled types with their message.
-    for (const char* uniformName : {"uTime", "uRes", "uTex", "rGlow", "rColor", "dSpeed", "dOffset", "dTint",
-                                    "dWide", "r", "rgb", "r2D", "dim"})
+    for (const char* uniformName :
+         {"uTime", "uRes", "uTex", "rGlow", "rColor", "dSpeed", "dOffset", "dTint", "dWide", "r", "rgb", "r2D", "dim"})
         EXPECT_EQ(program->uniforms.count(uniformName), 1u) << uniformName;
     EXPECT_EQ(program->uniforms.count("rUnused"), 0u);
     EXPECT_EQ(program->uniforms.size(), 13u);
@@ -306,7 +347,8 @@ TEST_F(ShaderProgramTest, TrackDrivenUniformWithoutFileOrDevice) {
 
     // No device: the uniform is not driven, and binding is still safe.
     std::string printed;
-    auto withoutDevice = build("NoDevice", "./res/shader/vert.glsl", "./res/shader/uniforms.glsl", "", printed, nullptr);
+    auto withoutDevice =
+        build("NoDevice", "./res/shader/vert.glsl", "./res/shader/uniforms.glsl", "", printed, nullptr);
     ASSERT_NE(withoutDevice->programId, 0u);
     EXPECT_TRUE(withoutDevice->rocketUniforms.empty());
     EXPECT_EQ(withoutDevice->uniforms.count("rGlow"), 1u);
@@ -337,16 +379,24 @@ TEST_F(ShaderProgramTest, SettersCheckNameAndType) {
     EXPECT_EQ(uniformValue(id, "uRes", 1), 360.0f);
 
     // rColor is not track-driven, yet still settable as a vec3.
-    EXPECT_EQ(capture([&] { program->setUniform("rColor", UniformValue{UniformType::Vec3, {0.25f, 0.5f, 0.75f}}); }), "");
+    EXPECT_EQ(capture([&] {
+                  program->setUniform("rColor", UniformValue{UniformType::Vec3, {0.25f, 0.5f, 0.75f}});
+              }),
+              "");
     EXPECT_EQ(uniformValue(id, "rColor", 0), 0.25f);
     EXPECT_EQ(uniformValue(id, "rColor", 2), 0.75f);
 
     EXPECT_EQ(capture([&] { program->setVec2("uTime", 1.0f, 2.0f); }),
               "[shader] Uniform 'uTime' is not of type 'vec2'\n");
     EXPECT_EQ(uniformValue(id, "uTime"), 4.0f);
-    EXPECT_EQ(capture([&] { program->setFloat("uMissing", 1.0f); program->setFloat("uMissing", 1.0f); }),
+    EXPECT_EQ(capture([&] {
+                  program->setFloat("uMissing", 1.0f);
+                  program->setFloat("uMissing", 1.0f);
+              }),
               "[shader] Uniform 'uMissing' not found\n[shader] Uniform 'uMissing' not found\n");
-    EXPECT_EQ(capture([&] { program->setUniform("uTex", UniformValue{kUnhandledUniformType, {1, 2, 3}}); }),
+    EXPECT_EQ(capture([&] {
+                  program->setUniform("uTex", UniformValue{kUnhandledUniformType, {1, 2, 3}});
+              }),
               "[shader] Setting uniform of type 'toString(type) unimplemented' is unimplemented\n");
 
     std::string printed;
@@ -495,8 +545,9 @@ protected:
 };
 
 TEST_F(AmdVendor, CompileErrorInIncludedFileNamesThatFileAndLine) {
-    writeFile("res/shader/bad_frag.glsl",
-              "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k + missingToo); }\n");
+    writeFile(
+        "res/shader/bad_frag.glsl",
+        "#version 410\nout vec4 colour;\n#include \"lib/bad.glsl\"\nvoid main() { colour = vec4(k + missingToo); }\n");
     writeFile("res/shader/lib/bad.glsl", "float k = 1.0;\nfloat oops = undefinedThing;\n");
     std::string printed;
     auto program = build("Broken", "./res/shader/vert.glsl", "./res/shader/bad_frag.glsl", "", printed, device.get());

@@ -3,8 +3,8 @@
 // with the report, and a fix brings the new one.
 #include "gl_fixture.h"
 
-#include "shader/shader_program.h"
 #include "io/file_stamp.h"
+#include "shader/shader_program.h"
 #include "studio/shader_reloader.h"
 
 #include <gmock/gmock.h>
@@ -36,7 +36,8 @@ std::string fragment(const char* uniform) {
 void save(const std::string& path, const std::string& text) {
     const FileStamp before = stampFile(path);
     writeFile(path, text);
-    if (sameStamp(before, stampFile(path))) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    if (sameStamp(before, stampFile(path)))
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
 }
 
 class StudioShaderReloader : public GlTempDirTest {

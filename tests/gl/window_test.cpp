@@ -1,6 +1,6 @@
+#include "platform/window.h"
 #include "gl_fixture.h"
 #include "platform/debug_gui.h"
-#include "platform/window.h"
 
 #include <SDL.h>
 #include <imgui.h>

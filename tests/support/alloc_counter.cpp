@@ -9,13 +9,9 @@ std::atomic<size_t> gAllocations{0};
 std::atomic<size_t> gBytes{0};
 }  // namespace
 
-size_t allocationCount() {
-    return gAllocations.load(std::memory_order_relaxed);
-}
+size_t allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
-size_t allocatedBytes() {
-    return gBytes.load(std::memory_order_relaxed);
-}
+size_t allocatedBytes() { return gBytes.load(std::memory_order_relaxed); }
 
 // Every form is replaced, so that nothing allocated here is freed by a
 // sanitizer's own operator delete or the other way round.

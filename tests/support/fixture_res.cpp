@@ -24,18 +24,19 @@ std::string sceneSource(int index) {
     int rgb[3];
     sceneColor(index, rgb);
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "#version 410 core\n"
-                  "uniform float uTime;\n"
-                  "uniform vec2 uRes;\n"
-                  "uniform float rLevel;\n"
-                  "uniform float dGain = 1.0;\n"
-                  "layout(location = 0) out vec4 fragColor;\n"
-                  "%s"
-                  "void main() {\n"
-                  "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y + rLevel + dGain);\n"
-                  "}\n",
-                  kNever, rgb[0], rgb[1], rgb[2]);
+    std::snprintf(
+        text, sizeof text,
+        "#version 410 core\n"
+        "uniform float uTime;\n"
+        "uniform vec2 uRes;\n"
+        "uniform float rLevel;\n"
+        "uniform float dGain = 1.0;\n"
+        "layout(location = 0) out vec4 fragColor;\n"
+        "%s"
+        "void main() {\n"
+        "    fragColor = vec4(%d.0, %d.0, %d.0, 255.0) / 255.0 + never(uTime + uRes.x + uRes.y + rLevel + dGain);\n"
+        "}\n",
+        kNever, rgb[0], rgb[1], rgb[2]);
     return text;
 }
 
@@ -98,9 +99,9 @@ void writeFixtureRes(const std::string& root, double musicSeconds) {
     const std::vector<uint8_t> wav = encodeWav(silence, 44100, 2);
     writeFile(root + "/res/vexel_aineet.wav", std::string(wav.begin(), wav.end()));
     writeFile(root + "/res/shader/basic_vert.glsl", kVertex);
-    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i) writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
+    for (int i = 0; i < static_cast<int>(shippedScenes().size()); ++i)
+        writeFile(root + "/" + sceneFragmentFile(i), sceneSource(i));
     writeFile(root + "/res/shader/composite_frag.glsl", kComposite);
     writeFile(root + "/res/shader/render_quad_frag.glsl", kPresent);
     fs::create_directories(root + "/res/rocket");
 }
-

@@ -23,13 +23,13 @@ struct DecodedMedia {
     int height = 0;
     AVRational frameRate{0, 1};
     std::string videoCodec;
-    std::vector<double> frameSeconds;           // presentation time of each frame, in order
-    std::vector<std::vector<uint8_t>> frames;   // RGB24, rows top to bottom
+    std::vector<double> frameSeconds;          // presentation time of each frame, in order
+    std::vector<std::vector<uint8_t>> frames;  // RGB24, rows top to bottom
     bool hasAudio = false;
     int sampleRate = 0;
     int channels = 0;
-    double audioStartSeconds = 0;               // time of samples[0]
-    std::vector<int16_t> samples;               // interleaved
+    double audioStartSeconds = 0;  // time of samples[0]
+    std::vector<int16_t> samples;  // interleaved
     int decodeErrors = 0;
 };
 
@@ -78,10 +78,10 @@ inline bool decodeMedia(const std::string& path, DecodedMedia& out, std::string&
             const double seconds = frame->best_effort_timestamp * av_q2d(timeBase);
             if (context == video) {
                 if (!toRgb) {
-                    toRgb = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                           frame->width, frame->height, AV_PIX_FMT_RGB24,
-                                           SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                           nullptr);
+                    toRgb =
+                        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                       frame->width, frame->height, AV_PIX_FMT_RGB24,
+                                       SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
                     if (frame->colorspace == AVCOL_SPC_BT709) {
                         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
                         sws_setColorspaceDetails(toRgb, bt709, frame->color_range == AVCOL_RANGE_JPEG, bt709, 1, 0,

@@ -18,7 +18,7 @@ struct GatedSink {
     int64_t allowed = INT64_MAX;  // frames the sink may take
     std::vector<uint8_t> seen;    // first byte of each frame
     std::vector<int64_t> sequences;
-    int failAt = -1;              // frame count at which the sink fails
+    int failAt = -1;  // frame count at which the sink fails
 
     capture::FrameQueue::Sink sink() {
         return [this](const capture::QueuedFrame& frame, std::string& error) {
@@ -169,10 +169,13 @@ TEST(CaptureFrameQueue, CopiesBottomUpRowsTopDown) {
     std::vector<uint8_t> got;
     capture::FrameQueue queue;
     std::string error;
-    ASSERT_TRUE(queue.start(2, 6, [&](const capture::QueuedFrame& frame, std::string&) {
-        got = frame.bytes;
-        return true;
-    }, error));
+    ASSERT_TRUE(queue.start(
+        2, 6,
+        [&](const capture::QueuedFrame& frame, std::string&) {
+            got = frame.bytes;
+            return true;
+        },
+        error));
     const uint8_t memory[9] = {30, 31, 0xEE, 20, 21, 0xEE, 10, 11, 0xEE};  // rows bottom first, padded
     ASSERT_TRUE(queue.push(memory + 6, -3, 2, 3, error)) << error;
     ASSERT_TRUE(queue.finish(error)) << error;

@@ -22,8 +22,8 @@ TEST(CaptureOutputKind, ChosenByExtensionOrFramePattern) {
         {"out/a.avi", OutputKind::Unsupported},
         {"out/mp4", OutputKind::Unsupported},
         {"", OutputKind::Unsupported},
-        {"out/one.png", OutputKind::Unsupported},    // a sequence needs a pattern
-        {"out/%05d.mp4", OutputKind::Unsupported},   // patterns are for PNG frames
+        {"out/one.png", OutputKind::Unsupported},   // a sequence needs a pattern
+        {"out/%05d.mp4", OutputKind::Unsupported},  // patterns are for PNG frames
         {"out/%s.png", OutputKind::Unsupported},
         {"out/%n.png", OutputKind::Unsupported},
         {"out/%d-%d.png", OutputKind::Unsupported},
@@ -33,7 +33,7 @@ TEST(CaptureOutputKind, ChosenByExtensionOrFramePattern) {
         {"out/%*d.png", OutputKind::Unsupported},
         {"out/%100d.png", OutputKind::Unsupported},
         {"out/%.png", OutputKind::Unsupported},
-        {"out/50%%.png", OutputKind::Unsupported},   // no conversion at all
+        {"out/50%%.png", OutputKind::Unsupported},  // no conversion at all
         {"out/%", OutputKind::Unsupported},
     };
     for (const auto& c : cases) {

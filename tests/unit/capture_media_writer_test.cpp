@@ -1,7 +1,7 @@
 #include "capture/audio_span.h"
 #include "capture/media_writer.h"
-#include "music/wav_file.h"
 #include "image/png_writer.h"
+#include "music/wav_file.h"
 
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"
@@ -214,14 +214,10 @@ TEST(CaptureMediaWriter, RefusesWhatItCannotWriteAndLeavesNothing) {
         int width;
         bool needsModes;  // refused only where folder permissions bind
     } cases[] = {
-        {locked + "/a.mp4", kWidth, true},
-        {locked + "/sub/a.mkv", kWidth, true},
-        {locked + "/%03d.png", kWidth, true},
-        {blocker + "/a.mp4", kWidth, false},
-        {blocker + "/deeper/a.mkv", kWidth, false},
-        {blocker + "/%05d.png", kWidth, false},
-        {dir.path() + "/odd.mp4", 63, false},
-        {dir.path() + "/a.avi", kWidth, false},
+        {locked + "/a.mp4", kWidth, true},          {locked + "/sub/a.mkv", kWidth, true},
+        {locked + "/%03d.png", kWidth, true},       {blocker + "/a.mp4", kWidth, false},
+        {blocker + "/deeper/a.mkv", kWidth, false}, {blocker + "/%05d.png", kWidth, false},
+        {dir.path() + "/odd.mp4", 63, false},       {dir.path() + "/a.avi", kWidth, false},
         {dir.path() + "/locked", kWidth, false},  // a folder, and not a known kind
     };
     for (const auto& c : cases) {

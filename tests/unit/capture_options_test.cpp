@@ -38,9 +38,9 @@ TEST(CaptureOptions, DefaultsAreTheWholeDemoInFullHdAt60) {
 TEST(CaptureOptions, ValuesAreRead) {
     CaptureOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--out", "x.mkv", "--size", "1280x720", "--fps=30", "--frames", "10:20", "--crf", "23",
-                       "--no-audio"},
-                      options, error))
+    ASSERT_TRUE(
+        parse({"--out", "x.mkv", "--size", "1280x720", "--fps=30", "--frames", "10:20", "--crf", "23", "--no-audio"},
+              options, error))
         << error;
     EXPECT_EQ(options.out, "x.mkv");
     EXPECT_EQ(options.width, 1280);
@@ -79,16 +79,26 @@ TEST(CaptureOptions, BadWordsAreNamedInOneLine) {
         std::string named;
     };
     const Case cases[] = {
-        {{"--size", "1280"}, "--size"},        {{"--size", "8x8"}, "--size"},
-        {{"--size", "99999x10"}, "--size"},    {{"--size", "12ax720"}, "--size"},
-        {{"--fps", "0"}, "--fps"},             {{"--fps", "2.5"}, "--fps"},
-        {{"--fps", "241"}, "--fps"},           {{"--frames", "3:3"}, "--frames"},
-        {{"--frames", "4:2"}, "--frames"},     {{"--frames", ":"}, "--frames"},
-        {{"--frames", "-1:5"}, "--frames"},    {{"--frames", "12"}, "--frames"},
-        {{"--crf", "52"}, "--crf"},            {{"--crf", "-1"}, "--crf"},
-        {{"--wat"}, "--wat"},                  {{"-x"}, "-x"},
-        {{"--fps"}, "--fps"},                  {{"stray"}, "stray"},
-        {{"--join", "only.mp4"}, "--join"},    {{"--out", ""}, "--out"},
+        {{"--size", "1280"}, "--size"},
+        {{"--size", "8x8"}, "--size"},
+        {{"--size", "99999x10"}, "--size"},
+        {{"--size", "12ax720"}, "--size"},
+        {{"--fps", "0"}, "--fps"},
+        {{"--fps", "2.5"}, "--fps"},
+        {{"--fps", "241"}, "--fps"},
+        {{"--frames", "3:3"}, "--frames"},
+        {{"--frames", "4:2"}, "--frames"},
+        {{"--frames", ":"}, "--frames"},
+        {{"--frames", "-1:5"}, "--frames"},
+        {{"--frames", "12"}, "--frames"},
+        {{"--crf", "52"}, "--crf"},
+        {{"--crf", "-1"}, "--crf"},
+        {{"--wat"}, "--wat"},
+        {{"-x"}, "-x"},
+        {{"--fps"}, "--fps"},
+        {{"stray"}, "stray"},
+        {{"--join", "only.mp4"}, "--join"},
+        {{"--out", ""}, "--out"},
     };
     for (const Case& c : cases) {
         CaptureOptions options;
@@ -105,7 +115,8 @@ TEST(CaptureOptions, HelpNamesEveryOption) {
     ASSERT_TRUE(parse({"--help"}, options, error));
     EXPECT_TRUE(options.help);
     const std::string usage = capture::captureUsage("quillmoth_capture");
-    for (const char* option : {"--out", "--size", "--fps", "--frames", "--crf", "--no-audio", "--join", "--party", "--help"}) {
+    for (const char* option :
+         {"--out", "--size", "--fps", "--frames", "--crf", "--no-audio", "--join", "--party", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -77,7 +77,9 @@ struct Choreography {
 }
 
 // As the player chooses.
-int sceneAt(const SyncTrack& track, double row) { return Demo::sceneIndex(track.valueAt(row), static_cast<int>(shippedScenes().size())); }
+int sceneAt(const SyncTrack& track, double row) {
+    return Demo::sceneIndex(track.valueAt(row), static_cast<int>(shippedScenes().size()));
+}
 
 class ChoreographyTest : public ::testing::Test {
 protected:
@@ -141,7 +143,8 @@ TEST_F(ChoreographyTest, EveryScenePlays) {
         if (b > 0.0) shown.insert(sceneAt(pong(), row));
     }
     for (int scene = 0; scene < static_cast<int>(shippedScenes().size()); ++scene)
-        EXPECT_EQ(shown.count(scene), 1u) << "scene " << scene << " (" << shippedScenes()[scene].name << ") never shows";
+        EXPECT_EQ(shown.count(scene), 1u)
+            << "scene " << scene << " (" << shippedScenes()[scene].name << ") never shows";
 }
 
 TEST_F(ChoreographyTest, EndsOnTheThanksCardInBlack) {

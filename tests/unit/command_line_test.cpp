@@ -14,18 +14,10 @@ struct Case {
 
 TEST(CommandLine, ReadsTheDisplayFromALoneArgument) {
     const Case cases[] = {
-        {{}, true, 0},
-        {{"1"}, true, 1},
-        {{"12"}, true, 1},
-        {{"2"}, true, 2},
-        {{"2b"}, true, 2},
-        {{"x"}, false, 0},
-        {{"0"}, false, 0},
-        {{"3"}, false, 0},
-        {{""}, false, 0},
-        {{"x", "y"}, true, 0},  // two or more: not looked at
-        {{"2", "1"}, true, 0},
-        {{"", "", ""}, true, 0},
+        {{}, true, 0},         {{"1"}, true, 1},        {{"12"}, true, 1}, {{"2"}, true, 2},
+        {{"2b"}, true, 2},     {{"x"}, false, 0},       {{"0"}, false, 0}, {{"3"}, false, 0},
+        {{""}, false, 0},      {{"x", "y"}, true, 0},  // two or more: not looked at
+        {{"2", "1"}, true, 0}, {{"", "", ""}, true, 0},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quillmoth"};

@@ -10,10 +10,8 @@ TEST(NanosecondsToMilliseconds, ConvertsInSinglePrecision) {
         float milliseconds;
     };
     const Case cases[] = {
-        {0, 0.0f},
-        {2500000, 2.5f},
-        {1, 1e-6f},
-        {16666667, 16.666666f},  // a 60 Hz frame, rounded to single precision
+        {0, 0.0f},         {2500000, 2.5f},
+        {1, 1e-6f},        {16666667, 16.666666f},  // a 60 Hz frame, rounded to single precision
         {-1000000, -1.0f},
     };
     for (const Case& c : cases) {

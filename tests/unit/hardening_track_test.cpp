@@ -1,8 +1,8 @@
 // Track files and the track text form against files a user or a broken
 // checkout can produce: special files in a track's place and files far larger
 // than any track.
-#include "support/temp_dir.h"
 #include "io/regular_file.h"
+#include "support/temp_dir.h"
 #include "sync/sync_device.h"
 #include "sync/track_file.h"
 

@@ -18,8 +18,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -118,17 +118,14 @@ TEST_F(IoFileWatcher, EveryKindOfChangeInAWatchedFolderIsReportedAtTheNextAsk) {
     const Case cases[] = {
         {"written in place", [this] { writeFile(path("res/shader/scene.glsl"), "a\n"); }},
         {"renamed over", [this] { renameOver(path("res/shader/scene.glsl"), "b\n"); }},
-        {"renamed over by the rename alone", [this] { fs::rename(path("res/shader/scene.saving"), path("res/shader/scene.glsl")); },
+        {"renamed over by the rename alone",
+         [this] { fs::rename(path("res/shader/scene.saving"), path("res/shader/scene.glsl")); },
          [this] { writeFile(path("res/shader/scene.saving"), "c\n"); }},
         {"created", [this] { writeFile(path("res/shader/new.glsl"), "new\n"); }},
         {"removed", [this] { fs::remove(path("res/shader/new.glsl")); }},
         {"touched", [this] { touch(path("res/shader/scene.glsl")); }},
-        {"moved away", [this] {
-             fs::rename(path("res/rocket/demo.tracks"), path("res/other/demo.tracks"));
-         }},
-        {"moved back in", [this] {
-             fs::rename(path("res/other/demo.tracks"), path("res/rocket/demo.tracks"));
-         }},
+        {"moved away", [this] { fs::rename(path("res/rocket/demo.tracks"), path("res/other/demo.tracks")); }},
+        {"moved back in", [this] { fs::rename(path("res/other/demo.tracks"), path("res/rocket/demo.tracks")); }},
         {"include in its own folder", [this] { renameOver(path("res/shader/lib/util.glsl"), "u\n"); }},
         {"tracks saved", [this] { writeFile(path("res/rocket/demo.tracks"), "t\n"); }},
     };

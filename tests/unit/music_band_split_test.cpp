@@ -53,7 +53,8 @@ TEST(BandSplit, CookbookFiltersPassAndStopWhereTheirKindSays) {
 TEST(BandSplit, ImpossibleFiltersPassTheirInputUnchanged) {
     const Biquad cases[] = {biquad(BiquadKind::LowPass, 30000.0, 0.7, 44100),  // past Nyquist
                             biquad(BiquadKind::HighPass, 100.0, 0.7, 0), biquad(BiquadKind::LowPass, 100.0, 0.0, 44100),
-                            biquad(BiquadKind::BandPass, NAN, 0.7, 44100), biquad(BiquadKind::LowPass, -5.0, 0.7, 44100)};
+                            biquad(BiquadKind::BandPass, NAN, 0.7, 44100),
+                            biquad(BiquadKind::LowPass, -5.0, 0.7, 44100)};
     for (Biquad filter : cases) {
         for (double x : {0.5, -0.25, 1.0}) EXPECT_DOUBLE_EQ(filter.process(x), x);
     }
@@ -64,9 +65,8 @@ TEST(BandSplit, EdgesStayUnderNyquistAndInOrderAtAnyRate) {
         int rate;
         double lowHz;
         double highHz;
-    } cases[] = {{44100, 150.0, 2000.0}, {48000, 150.0, 2000.0}, {22050, 150.0, 2000.0},
-                 {8000, 150.0, 2000.0},  {4000, 150.0, 1800.0},  {1000, 150.0, 450.0},
-                 {200, 45.0, 90.0},      {1, 0.225, 0.45}};
+    } cases[] = {{44100, 150.0, 2000.0}, {48000, 150.0, 2000.0}, {22050, 150.0, 2000.0}, {8000, 150.0, 2000.0},
+                 {4000, 150.0, 1800.0},  {1000, 150.0, 450.0},   {200, 45.0, 90.0},      {1, 0.225, 0.45}};
     for (const Case& c : cases) {
         const BandEdges edges = edgesForRate(BandEdges(), c.rate);
         EXPECT_DOUBLE_EQ(edges.lowHz, c.lowHz) << c.rate;
@@ -91,7 +91,7 @@ TEST(BandSplit, ASineLandsInItsBandAtEveryRate) {
     struct Case {
         double hz;
         Band band;
-    } cases[] = {{55.0, kLowBand}, {100.0, kLowBand}, {250.0, kMidBand}, {700.0, kMidBand},
+    } cases[] = {{55.0, kLowBand},   {100.0, kLowBand},   {250.0, kMidBand},  {700.0, kMidBand},
                  {1400.0, kMidBand}, {3000.0, kHighBand}, {7000.0, kHighBand}};
     for (int rate : {22050, 44100, 48000, 96000}) {
         for (const Case& c : cases) {

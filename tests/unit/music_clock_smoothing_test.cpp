@@ -16,11 +16,9 @@ TEST(SmoothedPosition, WeightIsTenTimesTheElapsedSeconds) {
         double weight;
     };
     const Case cases[] = {
-        {5000000, 0.05},      // two updates 5 ms apart
-        {16666667, 0.16666667},  // one frame at 60 Hz
-        {50000000, 0.5},
-        {99999999, 0.99999999},
-        {0, 0.0},             // same instant: the reading has no weight
+        {5000000, 0.05},                                           // two updates 5 ms apart
+        {16666667, 0.16666667},                                    // one frame at 60 Hz
+        {50000000, 0.5},        {99999999, 0.99999999}, {0, 0.0},  // same instant: the reading has no weight
     };
     for (const Case& c : cases) {
         const double previous = 2.0, reported = 3.0;

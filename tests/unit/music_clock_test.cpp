@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,9 +86,7 @@ protected:
 std::string* MusicClockTest::shortWav = nullptr;
 std::string* MusicClockTest::longWav = nullptr;
 
-TEST_F(MusicClockTest, InstanceIsOneObject) {
-    EXPECT_EQ(&MusicClock::instance(), &MusicClock::instance());
-}
+TEST_F(MusicClockTest, InstanceIsOneObject) { EXPECT_EQ(&MusicClock::instance(), &MusicClock::instance()); }
 
 TEST_F(MusicClockTest, OpenPrintsTheAudioLineAndStaysSilentUntilPlay) {
     MusicClock clock;
@@ -141,8 +139,8 @@ TEST_F(MusicClockTest, AFifoOrDeviceAtTheMusicPathFailsAtOnceNamingFileAndReason
         const char* reason;
     };
     alarm(60);  // an open that waits ends the binary instead of hanging it
-    for (const Case& c : {Case{fifo, "is a FIFO, not a regular file"},
-                          Case{device, "is a character device, not a regular file"}}) {
+    for (const Case& c :
+         {Case{fifo, "is a FIFO, not a regular file"}, Case{device, "is a character device, not a regular file"}}) {
         for (const bool exactSeeks : {false, true}) {
             MusicClock clock;
             testing::internal::CaptureStdout();

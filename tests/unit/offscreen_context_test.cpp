@@ -13,8 +13,9 @@ TEST(OffscreenContext, TheOffscreenDriverOnlyWhenThereIsNoDisplayAndNoChoice) {
         bool offscreen;
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, true}, {"", "", "", true},          {":99", nullptr, nullptr, false},
-        {nullptr, "wayland-0", nullptr, false}, {nullptr, nullptr, "x11", false}, {"", nullptr, "dummy", false},
+        {nullptr, nullptr, nullptr, true}, {"", "", "", true},
+        {":99", nullptr, nullptr, false},  {nullptr, "wayland-0", nullptr, false},
+        {nullptr, nullptr, "x11", false},  {"", nullptr, "dummy", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(wantsOffscreenVideoDriver(c.display, c.wayland, c.driver), c.offscreen)

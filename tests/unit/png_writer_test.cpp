@@ -90,7 +90,7 @@ TEST(PngWriter, RgbImageReadsBackAsDrawn) {
     png::RgbImage image(3, 2, 10, 20, 30);
     image.set(0, 0, 255, 0, 0);
     image.set(2, 1, 0, 0, 255);
-    image.set(5, 5, 1, 2, 3);  // outside: ignored
+    image.set(5, 5, 1, 2, 3);              // outside: ignored
     image.fillRect(1, -4, 1, 5, 7, 8, 9);  // clipped to its first row
     const std::string path = dir.path() + "/image.png";
     std::string error;
@@ -100,8 +100,8 @@ TEST(PngWriter, RgbImageReadsBackAsDrawn) {
     EXPECT_EQ(picture.width, 3);
     EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(picture.channels, 3);
-    const std::vector<uint8_t> expected = {255, 0, 0, 7, 8, 9, 10, 20, 30,  //
-                                           10, 20, 30, 10, 20, 30, 0, 0, 255};
+    const std::vector<uint8_t> expected = {255, 0,  0,  7,  8,  9,  10, 20, 30,  //
+                                           10,  20, 30, 10, 20, 30, 0,  0,  255};
     EXPECT_EQ(picture.pixels, expected);
 }
 
@@ -117,9 +117,9 @@ TEST(PngWriter, AnotherDecoderSeesTheSamePixels) {
         std::string error;
         ASSERT_TRUE(png::writePng(path, width, height, channels, buffer.firstRow, buffer.stride, error)) << error;
         std::string raw;
-        ASSERT_TRUE(runForOutput("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt " +
-                                     (channels == 4 ? "rgba" : "rgb24") + " -",
-                                 raw));
+        ASSERT_TRUE(runForOutput(
+            "ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt " + (channels == 4 ? "rgba" : "rgb24") + " -",
+            raw));
         const std::vector<uint8_t> expected = expectedPixels(width, height, channels);
         EXPECT_TRUE(raw == std::string(expected.begin(), expected.end()));
     }
@@ -172,8 +172,8 @@ TEST(PngWriter, UnwritablePathIsAnErrorAndLeavesNoFile) {
     writeFile(dir.path() + "/plain", "a file, not a folder");
     writeFile(dir.path() + "/folder/inside", "x");
     const png::RgbImage image(2, 2, 9, 9, 9);
-    for (const std::string& path : {dir.path() + "/plain/x.png", dir.path() + "/plain/deeper/x.png",
-                                    dir.path() + "/folder", std::string()}) {
+    for (const std::string& path :
+         {dir.path() + "/plain/x.png", dir.path() + "/plain/deeper/x.png", dir.path() + "/folder", std::string()}) {
         std::string error;
         EXPECT_FALSE(png::writeRgb8(path, image, error)) << path;
         EXPECT_FALSE(error.empty()) << path;

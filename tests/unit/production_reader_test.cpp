@@ -71,8 +71,8 @@ TEST(ProductionReader, TheEdgesOfEachRange) {
         int beatsPerBar;
     };
     const Case cases[] = {
-        {"tempo 999", 999.0, 8, 4},        {"tempo 0.001", 0.001, 8, 4}, {"tempo 174.3", 174.3, 8, 4},
-        {"tempo 0128", 128.0, 8, 4},       {"rows-per-beat 1", 145.0, 1, 4}, {"rows-per-beat 64", 145.0, 64, 4},
+        {"tempo 999", 999.0, 8, 4},       {"tempo 0.001", 0.001, 8, 4},       {"tempo 174.3", 174.3, 8, 4},
+        {"tempo 0128", 128.0, 8, 4},      {"rows-per-beat 1", 145.0, 1, 4},   {"rows-per-beat 64", 145.0, 64, 4},
         {"beats-per-bar 1", 145.0, 8, 1}, {"beats-per-bar 32", 145.0, 8, 32},
     };
     for (const Case& c : cases) {
@@ -94,7 +94,9 @@ TEST(ProductionReader, EachBadLineIsNamedWithItsNumberAndWhy) {
         {ok + "colour blue", "res/production.conf:4: unknown setting 'colour'"},
         {ok + "Tempo 120", "res/production.conf:4: unknown setting 'Tempo'"},
         {ok + "tempo", "res/production.conf:4: tempo needs a value"},
-        {ok + "tempo fast", "res/production.conf:4: tempo must be a decimal number of beats per minute above 0 and at most 999, not 'fast'"},
+        {ok + "tempo fast",
+         "res/production.conf:4: tempo must be a decimal number of beats per minute above 0 and at most 999, not "
+         "'fast'"},
         {ok + "tempo nan", "not 'nan'"},
         {ok + "tempo inf", "not 'inf'"},
         {ok + "tempo 1e999", "not '1e999'"},
@@ -116,9 +118,11 @@ TEST(ProductionReader, EachBadLineIsNamedWithItsNumberAndWhy) {
         {"tempo 120\n\ntempo 120", "res/production.conf:3: tempo is given twice (first on line 1)"},
         {ok + "name   # nothing", "res/production.conf:4: name needs a value"},
         {ok + "music", "res/production.conf:4: music needs a value"},
-        {ok + "music song.ogg", "res/production.conf:4: music must be a file under res/ (e.g. res/song.ogg), not 'song.ogg'"},
+        {ok + "music song.ogg",
+         "res/production.conf:4: music must be a file under res/ (e.g. res/song.ogg), not 'song.ogg'"},
         {ok + "music /etc/passwd", "res/production.conf:4: music '/etc/passwd' must be a relative path"},
-        {ok + "music res/../../secret.wav", "res/production.conf:4: music 'res/../../secret.wav' must name a file inside its folder"},
+        {ok + "music res/../../secret.wav",
+         "res/production.conf:4: music 'res/../../secret.wav' must name a file inside its folder"},
         {ok + "music res/", "res/production.conf:4: music 'res/' must name a file inside its folder"},
         {ok + "music res\\song.wav", "must be a relative path with '/' between its parts"},
         {ok + "scene", "res/production.conf:4: scene needs a name and a fragment file"},
@@ -128,7 +132,8 @@ TEST(ProductionReader, EachBadLineIsNamedWithItsNumberAndWhy) {
         {ok + "scene Composite a.glsl", "res/production.conf:4: scene name 'Composite' is the name of a pass"},
         {ok + "scene Quad a.glsl", "res/production.conf:4: scene name 'Quad' is the name of a pass"},
         {ok + "scene " + std::string(65, 'x') + " a.glsl", "is longer than 64 bytes"},
-        {ok + "scene Tunnel ../../etc/passwd", "res/production.conf:4: scene file '../../etc/passwd' must name a file inside its folder"},
+        {ok + "scene Tunnel ../../etc/passwd",
+         "res/production.conf:4: scene file '../../etc/passwd' must name a file inside its folder"},
         {ok + "scene Tunnel /tmp/a.glsl", "res/production.conf:4: scene file '/tmp/a.glsl' must be a relative path"},
         {ok + std::string("name a\0b", 8), "res/production.conf:4: has a NUL byte"},
         {ok + "name bell\x07", "res/production.conf:4: name has a control character"},
@@ -143,7 +148,9 @@ TEST(ProductionReader, EachBadLineIsNamedWithItsNumberAndWhy) {
 
 TEST(ProductionReader, TheFileNameInMessagesIsTheCallers) {
     const ProductionReading r = parseProduction("\n\nbogus 1\n", "elsewhere/p.conf");
-    EXPECT_EQ(r.error, "elsewhere/p.conf:3: unknown setting 'bogus' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
+    EXPECT_EQ(
+        r.error,
+        "elsewhere/p.conf:3: unknown setting 'bogus' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
 }
 
 TEST(ProductionReader, FileStemsAreSafeFileNames) {
@@ -152,9 +159,9 @@ TEST(ProductionReader, FileStemsAreSafeFileNames) {
         const char* stem;
     };
     const Case cases[] = {
-        {"Neon Garden", "neon-garden"}, {"quillmoth", "quillmoth"},      {"  Big   Gap  ", "big-gap"},
-        {"a/b\\c:d*e", "abcde"},        {"../..", "production"},         {"Dot.Matrix_2", "dot.matrix_2"},
-        {"Jörg's Demo", "jrgs-demo"},   {"", "production"},              {"---", "production"},
+        {"Neon Garden", "neon-garden"}, {"quillmoth", "quillmoth"}, {"  Big   Gap  ", "big-gap"},
+        {"a/b\\c:d*e", "abcde"},        {"../..", "production"},    {"Dot.Matrix_2", "dot.matrix_2"},
+        {"Jörg's Demo", "jrgs-demo"},   {"", "production"},         {"---", "production"},
     };
     for (const Case& c : cases) EXPECT_EQ(productionFileStem(c.name), c.stem) << c.name;
 }

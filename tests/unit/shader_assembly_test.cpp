@@ -90,8 +90,8 @@ TEST_F(SourceAssemblyTest, IncludeLineRules) {
     writeFile("res/shader/common.glsl", "X");
     struct Case {
         const char* line;
-        bool fails;            // the stage fails
-        const char* message;   // printed on failure
+        bool fails;           // the stage fails
+        const char* message;  // printed on failure
     } cases[] = {
         {"#include \"common.glsl\"", false, ""},
         {"#include <common.glsl>", false, ""},
@@ -168,8 +168,8 @@ TEST_F(SourceAssemblyTest, FileIncludedTwiceIsExpandedAndRecordedTwice) {
     const std::string framedC = "// File: ./res/shader/c.glsl\nc\n// File: ./res/shader/c.glsl\n\n";
     EXPECT_EQ(assemble("./res/shader/main.glsl"),
               "// File: ./res/shader/main.glsl\n" + framedC + framedC + "// File: ./res/shader/main.glsl\n");
-    EXPECT_EQ(files, (std::vector<std::string>{"./res/shader/main.glsl", "./res/shader/c.glsl",
-                                               "./res/shader/c.glsl"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"./res/shader/main.glsl", "./res/shader/c.glsl", "./res/shader/c.glsl"}));
 }
 
 TEST_F(SourceAssemblyTest, IncludeCycleFailsTheStage) {
@@ -177,7 +177,8 @@ TEST_F(SourceAssemblyTest, IncludeCycleFailsTheStage) {
         std::vector<std::pair<std::string, std::string>> sources;
         std::string message;
     } cases[] = {
-        {{{"res/shader/self.glsl", "a\n#include \"self.glsl\"\n"}}, "[shader] Include cycle at './res/shader/self.glsl'\n"},
+        {{{"res/shader/self.glsl", "a\n#include \"self.glsl\"\n"}},
+         "[shader] Include cycle at './res/shader/self.glsl'\n"},
         {{{"res/shader/self.glsl", "#include \"a.glsl\"\n"},
           {"res/shader/a.glsl", "#include \"lib/b.glsl\"\n"},
           {"res/shader/lib/b.glsl", "#include \"../self.glsl\"\n"}},

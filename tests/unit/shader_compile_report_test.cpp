@@ -9,14 +9,14 @@ namespace {
 // Assembled form of main.glsl (#version, include of common.glsl, main) with
 // common.glsl holding one line.
 const std::string kSource =
-    "// File: ./res/shader/main.glsl\n"       // 1
-    "#version 410\n"                          // 2  main:1
-    "// File: ./res/shader/common.glsl\n"     // 3
-    "float k = 1.0;\n"                        // 4  common:1
-    "// File: ./res/shader/common.glsl\n"     // 5
-    "\n"                                      // 6  main:2
-    "void main() {}\n"                        // 7  main:3
-    "// File: ./res/shader/main.glsl\n";      // 8
+    "// File: ./res/shader/main.glsl\n"    // 1
+    "#version 410\n"                       // 2  main:1
+    "// File: ./res/shader/common.glsl\n"  // 3
+    "float k = 1.0;\n"                     // 4  common:1
+    "// File: ./res/shader/common.glsl\n"  // 5
+    "\n"                                   // 6  main:2
+    "void main() {}\n"                     // 7  main:3
+    "// File: ./res/shader/main.glsl\n";   // 8
 
 TEST(CompileReport, EachDriversFormIsTracedToTheFileAndLine) {
     struct Case {
@@ -119,7 +119,8 @@ TEST(CompileReport, EveryFormModeTracesEachKnownFormWhateverTheVendor) {
         const char* printed;
     } cases[] = {
         {"0(7) : error C0000: syntax error", "./res/shader/main.glsl:3: error C0000: syntax error"},
-        {"0(4) : warning C7022: unrecognized profile", "./res/shader/common.glsl:1: warning C7022: unrecognized profile"},
+        {"0(4) : warning C7022: unrecognized profile",
+         "./res/shader/common.glsl:1: warning C7022: unrecognized profile"},
         {"0(7): error C1008: no space", "./res/shader/main.glsl:3: error C1008: no space"},
         {"0:7(15): error: `x' undeclared", "./res/shader/main.glsl:3:15: error: `x' undeclared"},
         {"0:4(1): error: in include", "./res/shader/common.glsl:1:1: error: in include"},
@@ -142,8 +143,7 @@ TEST(CompileReport, EveryFormModeTracesEachKnownFormWhateverTheVendor) {
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(compileReportEveryForm(c.log, kSource), std::string(c.printed) + (*c.log ? "\n\n" : "\n"))
-            << c.log;
+        EXPECT_EQ(compileReportEveryForm(c.log, kSource), std::string(c.printed) + (*c.log ? "\n\n" : "\n")) << c.log;
     }
 }
 

@@ -101,11 +101,11 @@ protected:
         writeFile("res/shader/scene.glsl",
                   "// A scene in the mainImage form.\n"                        // 1
                   "#include \"lib/tint.glsl\"\n"                               // 2
-                  "uniform float rGain;\n"                                    // 3
+                  "uniform float rGain;\n"                                     // 3
                   "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"  // 4
                   "    vec2 uv = fragCoord / iResolution.xy;\n"                // 5
                   "    fragColor = texture(iChannel0, uv) * rGain;\n"          // 6
-                  "}\n");                                                     // 7
+                  "}\n");                                                      // 7
         testing::internal::CaptureStdout();
         const std::string assembled = assembleSourceFile("./res/shader/scene.glsl", StageFileRecord{files_, times_});
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

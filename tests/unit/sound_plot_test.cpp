@@ -40,12 +40,13 @@ TEST(SoundPlot, TheTimeAxisCountsRowsAtTheProductionsTempo) {
         {kShippedTempo, 0.0, 44100, 0},
         {kShippedTempo, 512.0, 44100, 1167889},  // 512 * 60 / 145 / 8 s = 26.4827... s
         {kShippedTempo, 1.0, 48000, 2482},
-        {kOtherTempo, 512.0, 44100, 2656376},     // 512 * 60 / 127.5 / 4 s = 60.2352... s
+        {kOtherTempo, 512.0, 44100, 2656376},  // 512 * 60 / 127.5 / 4 s = 60.2352... s
         {kOtherTempo, 1.0, 48000, 5647},
-        {kOtherTempo, -1.0, 48000, -5648},        // before the music: floored
+        {kOtherTempo, -1.0, 48000, -5648},  // before the music: floored
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(soundplot::sampleFrameAtRow(c.row, c.tempo, c.sampleRate), c.frame) << c.tempo.beatsPerMinute << " " << c.row;
+        EXPECT_EQ(soundplot::sampleFrameAtRow(c.row, c.tempo, c.sampleRate), c.frame)
+            << c.tempo.beatsPerMinute << " " << c.row;
         const double seconds = c.row * 60.0 / c.tempo.beatsPerMinute / c.tempo.rowsPerBeat;
         EXPECT_NEAR(soundplot::rowsInSeconds(seconds, c.tempo), c.row, 1e-9);
     }
@@ -63,12 +64,13 @@ TEST(SoundPlot, RulerAndGridStepInTheProductionsBars) {
     } cases[] = {
         {kShippedTempo, 3000.0, 1600, 128, 256},  // 32 rows a bar: 32 and 64 rows are closer than 44 px
         {kShippedTempo, 256.0, 1600, 32, 256},
-        {kOtherTempo, 3000.0, 1600, 96, 96},      // 12 rows a bar, eight bars a grid line
+        {kOtherTempo, 3000.0, 1600, 96, 96},  // 12 rows a bar, eight bars a grid line
         {kOtherTempo, 96.0, 1600, 12, 96},
-        {kOtherTempo, 10.0, 64, 12, 96},          // fewer rows than a bar: one bar
+        {kOtherTempo, 10.0, 64, 12, 96},  // fewer rows than a bar: one bar
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(soundplot::rulerStepRows(c.tempo, c.rowsShown, c.width), c.rulerStep) << c.tempo.beatsPerMinute << " " << c.rowsShown;
+        EXPECT_EQ(soundplot::rulerStepRows(c.tempo, c.rowsShown, c.width), c.rulerStep)
+            << c.tempo.beatsPerMinute << " " << c.rowsShown;
         EXPECT_EQ(soundplot::gridStepRows(c.tempo), c.gridStep) << c.tempo.beatsPerMinute;
     }
 }

@@ -189,14 +189,14 @@ TEST(StudioKeyMap, TheTransportWithoutCtrlOrAltAndSpaceAndLOncePerPress) {
 }
 
 TEST(StudioKeyMap, OnlyTheCommandsThatChangeKeysWaitForATextThatParses) {
-    const StudioAction changing[] = {StudioAction::Paste,           StudioAction::InsertKey,
-                                     StudioAction::CycleInterpolation, StudioAction::DeleteSelection,
-                                     StudioAction::MoveKeys,        StudioAction::ShiftTime,
-                                     StudioAction::CommitValue};
+    const StudioAction changing[] = {
+        StudioAction::Paste,           StudioAction::InsertKey, StudioAction::CycleInterpolation,
+        StudioAction::DeleteSelection, StudioAction::MoveKeys,  StudioAction::ShiftTime,
+        StudioAction::CommitValue};
     for (const StudioAction a : changing) EXPECT_TRUE(changesKeys(a)) << static_cast<int>(a);
-    const StudioAction keeping[] = {StudioAction::Undo,        StudioAction::Redo,      StudioAction::CopySelection,
+    const StudioAction keeping[] = {StudioAction::Undo,        StudioAction::Redo,        StudioAction::CopySelection,
                                     StudioAction::SelectAfter, StudioAction::LeaveFilter, StudioAction::OpenValueField,
-                                    StudioAction::Transport,   StudioAction::ZoomIn,    StudioAction::CloseField};
+                                    StudioAction::Transport,   StudioAction::ZoomIn,      StudioAction::CloseField};
     for (const StudioAction a : keeping) EXPECT_FALSE(changesKeys(a)) << static_cast<int>(a);
 }
 

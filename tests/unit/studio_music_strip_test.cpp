@@ -71,7 +71,8 @@ std::vector<int16_t> interleaved(const std::vector<double>& mono, int channels, 
     std::vector<int16_t> out((lead + mono.size()) * channels, 0);
     for (size_t i = 0; i < mono.size(); ++i)
         for (int c = 0; c < channels; ++c)
-            out[(lead + i) * channels + c] = static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0, 1.0) * 32767.0));
+            out[(lead + i) * channels + c] =
+                static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0, 1.0) * 32767.0));
     return out;
 }
 
@@ -104,7 +105,8 @@ TEST(MusicStrip, AKickASnareAndAHatEachShowAsTheirBandAtAnyRateAndChannelCount) 
                     waveformPeaks(samples.data(), samples.size() / format.channels, format.channels, format.rate);
                 const double end = lead + static_cast<double>(hit.size()) / format.rate;
                 float loudest = 0.0f;
-                for (double t = lead; t < end; t += column) loudest = std::max(loudest, peakBetween(peaks, t, t + column).rms);
+                for (double t = lead; t < end; t += column)
+                    loudest = std::max(loudest, peakBetween(peaks, t, t + column).rms);
                 ASSERT_GT(loudest, 0.05f) << c.name;
                 int sounding = 0;
                 StripColour sum;
@@ -113,9 +115,8 @@ TEST(MusicStrip, AKickASnareAndAHatEachShowAsTheirBandAtAnyRateAndChannelCount) 
                     if (p.rms < 0.25f * loudest) continue;  // the fading tail
                     ++sounding;
                     const std::string where = std::string(c.name) + " at " + std::to_string(t) + " s, " +
-                                              std::to_string(format.rate) + " Hz, " +
-                                              std::to_string(format.channels) + " ch, columns of " +
-                                              std::to_string(column);
+                                              std::to_string(format.rate) + " Hz, " + std::to_string(format.channels) +
+                                              " ch, columns of " + std::to_string(column);
                     EXPECT_EQ(dominantBand(p), c.band) << where << ": " << kBandNames[dominantBand(p)];
                     const StripColour colour = columnColour(p);
                     sum.r += colour.r;
@@ -156,7 +157,8 @@ TEST(MusicStrip, RmsIsInsideThePeaksOfEveryColumnAtEveryZoom) {
             ASSERT_FALSE(p.empty) << t;
             EXPECT_LE(p.low, p.high) << t;
             EXPECT_GE(p.rms, 0.0f) << t;
-            EXPECT_LE(p.rms, std::max(std::fabs(p.low), std::fabs(p.high))) << "at " << t << " s, columns of " << column;
+            EXPECT_LE(p.rms, std::max(std::fabs(p.low), std::fabs(p.high)))
+                << "at " << t << " s, columns of " << column;
             sawSound = sawSound || p.rms > 0.1f;
         }
         EXPECT_TRUE(sawSound) << column;
@@ -230,8 +232,8 @@ TEST(MusicStrip, BadMusicGivesAStripOrNoneNeverACrash) {
         EXPECT_EQ(peaks.low.size(), c.blocks) << c.what;
         EXPECT_EQ(peaks.rms.size(), c.blocks) << c.what;
         for (int b = 0; b < kBandCount; ++b) EXPECT_EQ(peaks.band[b].size(), c.blocks) << c.what;
-        const double times[][2] = {{0.0, 0.001}, {0.0, 10.0}, {-5.0, 0.0001}, {1e300, 1e301}, {NAN, 1.0}, {0.0, NAN},
-                                   {-INFINITY, INFINITY}};
+        const double times[][2] = {{0.0, 0.001}, {0.0, 10.0}, {-5.0, 0.0001},       {1e300, 1e301},
+                                   {NAN, 1.0},   {0.0, NAN},  {-INFINITY, INFINITY}};
         for (const auto& span : times) {
             const ColumnPeak p = peakBetween(peaks, span[0], span[1]);
             if (p.empty) continue;

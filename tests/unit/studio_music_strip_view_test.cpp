@@ -142,11 +142,12 @@ TEST(StripHeight, ClampsToItsLimitsAndTheRoomOfTheTimeline) {
         float timeline;
         float height;
     } cases[] = {
-        {72.0f, 300.0f, 72.0f},   {10.0f, 300.0f, kStripMinHeight}, {500.0f, 1000.0f, kStripMaxHeight},
+        {72.0f, 300.0f, 72.0f},           {10.0f, 300.0f, kStripMinHeight},   {500.0f, 1000.0f, kStripMaxHeight},
         {500.0f, 300.0f, 231.0f},  // 300 less the ruler (20), the splitter (5) and two lanes (44)
         {100.0f, 50.0f, kStripMinHeight}, {NAN, 300.0f, kStripDefaultHeight}, {INFINITY, 300.0f, kStripDefaultHeight},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(clampStripHeight(c.wanted, c.timeline), c.height) << c.wanted << " in " << c.timeline;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(clampStripHeight(c.wanted, c.timeline), c.height) << c.wanted << " in " << c.timeline;
 }
 
 }  // namespace

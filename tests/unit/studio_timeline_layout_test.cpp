@@ -80,7 +80,7 @@ TEST(TimelineLayout, LanesCountFromTheirTopWithTheScroll) {
         float scroll, y;
         int lane;
     } cases[] = {
-        {0.0f, 497.0f, 0}, {0.0f, 518.9f, 0}, {0.0f, 519.0f, 1}, {0.0f, 496.0f, -1},
+        {0.0f, 497.0f, 0},  {0.0f, 518.9f, 0},  {0.0f, 519.0f, 1},  {0.0f, 496.0f, -1},
         {30.0f, 497.0f, 1}, {30.0f, 510.9f, 1}, {30.0f, 511.0f, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(laneAt(l, c.scroll, c.y), c.lane) << c.scroll << " " << c.y;
@@ -104,14 +104,11 @@ TEST(TimelineLayout, APressPicksTheKeyNearestAcrossWithinReach) {
         float x, y;
         int row;  // -1: none
     } cases[] = {
-        {0.0, 296.0f, 501.0f, 10},
-        {0.0, 297.9f, 515.0f, 10},  // any height within the lane
-        {0.0, 298.5f, 501.0f, 11},  // nearer row 11 across
-        {0.0, 303.5f, 508.0f, 11},
-        {0.0, 307.0f, 508.0f, 11},
+        {0.0, 296.0f, 501.0f, 10}, {0.0, 297.9f, 515.0f, 10},  // any height within the lane
+        {0.0, 298.5f, 501.0f, 11},                             // nearer row 11 across
+        {0.0, 303.5f, 508.0f, 11}, {0.0, 307.0f, 508.0f, 11},
         {0.0, 307.1f, 508.0f, -1},  // past reach
-        {0.0, 249.0f, 515.0f, 0},
-        {0.0, 248.5f, 515.0f, -1},
+        {0.0, 249.0f, 515.0f, 0},  {0.0, 248.5f, 515.0f, -1},
         {0.0, 296.0f, 530.1f, -1},  // more than a lane below every mark near
         {5.0, 276.0f, 501.0f, 10},  // the view scrolled five rows
         {5.0, 296.0f, 501.0f, -1},

@@ -72,10 +72,20 @@ TEST(EditorTimeline, GridLinesThinOutAsTheViewZoomsOutThroughBeatsAndBars) {
         double pixelsPerRow;
         int rows;
     } cases[] = {
-        {kShippedTempo, 64.0, 1}, {kShippedTempo, 6.0, 1},   {kShippedTempo, 5.9, 2},   {kShippedTempo, 1.0, 8},
-        {kShippedTempo, 0.75, 8}, {kShippedTempo, 0.2, 32},  {kShippedTempo, 0.1, 64},  {kShippedTempo, 0.01, 1024},
-        {kWaltz, 6.0, 1},         {kWaltz, 5.9, 2},          {kWaltz, 2.0, 4},          // a beat
-        {kWaltz, 1.0, 12},        {kWaltz, 0.4, 24},         {kWaltz, 0.2, 48},         // a bar, two, four
+        {kShippedTempo, 64.0, 1},
+        {kShippedTempo, 6.0, 1},
+        {kShippedTempo, 5.9, 2},
+        {kShippedTempo, 1.0, 8},
+        {kShippedTempo, 0.75, 8},
+        {kShippedTempo, 0.2, 32},
+        {kShippedTempo, 0.1, 64},
+        {kShippedTempo, 0.01, 1024},
+        {kWaltz, 6.0, 1},
+        {kWaltz, 5.9, 2},
+        {kWaltz, 2.0, 4},  // a beat
+        {kWaltz, 1.0, 12},
+        {kWaltz, 0.4, 24},
+        {kWaltz, 0.2, 48},              // a bar, two, four
         {Tempo{120.0, 6, 4}, 2.0, 6},   // 2 rows divide a beat of 6, 4 do not: the beat next
         {Tempo{120.0, 6, 4}, 0.5, 12},  // two beats divide a bar of four
         {Tempo{120.0, 3, 5}, 1.5, 15},  // a beat of 3 and a bar of five beats: no halves in either
@@ -92,9 +102,9 @@ TEST(EditorTimeline, GridLinesAreStrongOnBarsAndBeats) {
         long row;
         GridLine line;
     } cases[] = {
-        {kShippedTempo, 0, GridLine::Bar},   {kShippedTempo, 64, GridLine::Bar}, {kShippedTempo, 24, GridLine::Beat},
-        {kShippedTempo, 12, GridLine::Row},  {kWaltz, 12, GridLine::Bar},        {kWaltz, 24, GridLine::Bar},
-        {kWaltz, 32, GridLine::Beat},        {kWaltz, 8, GridLine::Beat},        {kWaltz, 6, GridLine::Row},
+        {kShippedTempo, 0, GridLine::Bar},  {kShippedTempo, 64, GridLine::Bar}, {kShippedTempo, 24, GridLine::Beat},
+        {kShippedTempo, 12, GridLine::Row}, {kWaltz, 12, GridLine::Bar},        {kWaltz, 24, GridLine::Bar},
+        {kWaltz, 32, GridLine::Beat},       {kWaltz, 8, GridLine::Beat},        {kWaltz, 6, GridLine::Row},
     };
     for (const Case& c : cases) EXPECT_EQ(gridLineAt(c.row, c.tempo), c.line) << c.row;
 }
@@ -105,10 +115,10 @@ TEST(EditorTimeline, RulerLabelsSayBarAndBeatOnBeatsAndTheRowElsewhere) {
         int row;
         const char* label;
     } cases[] = {
-        {kShippedTempo, 0, "1.1"}, {kShippedTempo, 8, "1.2"},   {kShippedTempo, 24, "1.4"},
-        {kShippedTempo, 32, "2.1"}, {kShippedTempo, 520, "17.2"}, {kShippedTempo, 3, "3"},
-        {kShippedTempo, 517, "517"}, {kWaltz, 4, "1.2"},         {kWaltz, 8, "1.3"},
-        {kWaltz, 12, "2.1"},        {kWaltz, 32, "3.3"},          {kWaltz, 6, "6"},
+        {kShippedTempo, 0, "1.1"},   {kShippedTempo, 8, "1.2"},    {kShippedTempo, 24, "1.4"},
+        {kShippedTempo, 32, "2.1"},  {kShippedTempo, 520, "17.2"}, {kShippedTempo, 3, "3"},
+        {kShippedTempo, 517, "517"}, {kWaltz, 4, "1.2"},           {kWaltz, 8, "1.3"},
+        {kWaltz, 12, "2.1"},         {kWaltz, 32, "3.3"},          {kWaltz, 6, "6"},
     };
     for (const Case& c : cases) EXPECT_EQ(rulerLabel(c.row, c.tempo), c.label) << c.row;
 }
@@ -127,8 +137,8 @@ TEST(EditorTimeline, SnapGoesToTheNearestUnit) {
         double row;
         int unit;
         int snapped;
-    } cases[] = {{3.4, 1, 3}, {3.6, 1, 4}, {-2.6, 1, -3}, {11.0, 8, 8}, {12.5, 8, 16}, {47.0, 32, 32},
-                 {49.0, 32, 64}, {5.0, 0, 5}, {NAN, 8, 0}, {1e300, 1, 2147483646}};
+    } cases[] = {{3.4, 1, 3},    {3.6, 1, 4},    {-2.6, 1, -3}, {11.0, 8, 8}, {12.5, 8, 16},
+                 {47.0, 32, 32}, {49.0, 32, 64}, {5.0, 0, 5},   {NAN, 8, 0},  {1e300, 1, 2147483646}};
     for (const Case& c : cases) EXPECT_EQ(snapRow(c.row, c.unit), c.snapped) << c.row << " by " << c.unit;
 }
 
@@ -149,7 +159,8 @@ TEST(EditorTimeline, ARulerSeekSnapsToTheSettingUnlessExactWithinTheSong) {
         {530.0, kShippedTempo.rowsPerBar(), true, 4000.0, 530.0},
         {-7.0, kShippedTempo.rowsPerBeat, false, 4000.0, 0.0},
         {-7.0, 1, true, 4000.0, 0.0},
-        {3990.0, kShippedTempo.rowsPerBar(), false, 3999.5, 3968.0},  // the nearest bar line lies past the end: the one before
+        {3990.0, kShippedTempo.rowsPerBar(), false, 3999.5,
+         3968.0},  // the nearest bar line lies past the end: the one before
         {3999.4, 1, false, 3999.5, 3999.0},
         {4100.0, 1, true, 3999.5, 3999.5},
         {20.0, kShippedTempo.rowsPerBar(), false, 20.0, 0.0},  // a song shorter than a bar

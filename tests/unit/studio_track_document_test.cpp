@@ -49,7 +49,9 @@ double valueAt(const TrackDocument& doc, const std::string& track, double row) {
     return evaluated.valueAt(row);
 }
 
-KeyChange add(int32_t row, float value, int32_t interpolation) { return {std::nullopt, SyncKey{row, value, interpolation}}; }
+KeyChange add(int32_t row, float value, int32_t interpolation) {
+    return {std::nullopt, SyncKey{row, value, interpolation}};
+}
 KeyChange change(int32_t from, int32_t row, float value, int32_t interpolation) {
     return {from, SyncKey{row, value, interpolation}};
 }
@@ -82,65 +84,97 @@ struct EditCase {
 };
 
 const EditCase kEdits[] = {
-    {"insert", "a", {add(12, 4.0f, 1)},
+    {"insert",
+     "a",
+     {add(12, 4.0f, 1)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n12 4 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 10, 2.5}, {"a", 12, 4}, {"a", 14, 3}}},
-    {"insert before the first key", "a", {add(-8, 3.0f, 0)},
+    {"insert before the first key",
+     "a",
+     {add(-8, 3.0f, 0)},
      "# base\ntrack a\n-8 3 step\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", -20, 3}, {"a", -1, 3}, {"a", 0, 0}}},
-    {"insert after the last key", "a", {add(40, 9.0f, 0)},
+    {"insert after the last key",
+     "a",
+     {add(40, 9.0f, 0)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n40 9 step\n\ntrack b\n0 5 step\n",
      {{"a", 30, 0}, {"a", 40, 9}, {"a", 1000, 9}}},
-    {"set value, keeping the comment", "a", {change(16, 16, 3.0f, 2)},
+    {"set value, keeping the comment",
+     "a",
+     {change(16, 16, 3.0f, 2)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n16 3 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 12, 2}, {"a", 16, 3}}},
-    {"set interpolation", "a", {change(8, 8, 1.0f, 0)},
+    {"set interpolation",
+     "a",
+     {change(8, 8, 1.0f, 0)},
      "# base\ntrack a\n0 0 step      # start\n8 1 step\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 12, 1}, {"a", 15.9, 1}}},
-    {"move within order keeps the line", "a", {change(16, 20, 2.0f, 2)},
+    {"move within order keeps the line",
+     "a",
+     {change(16, 20, 2.0f, 2)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n20 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 14, 1.5}, {"a", 20, 2}}},
-    {"move past another key takes the comment along", "a", {change(16, 30, 2.0f, 2)},
+    {"move past another key takes the comment along",
+     "a",
+     {change(16, 30, 2.0f, 2)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n24 0 step\n30 2 smooth   # peak\n"
      "\ntrack b\n0 5 step\n",
      {{"a", 16, 0.5}, {"a", 27, 0}, {"a", 30, 2}}},
-    {"move before the first key", "a", {change(24, -4, 0.5f, 1)},
+    {"move before the first key",
+     "a",
+     {change(24, -4, 0.5f, 1)},
      "# base\ntrack a\n-4 0.5 linear\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "\ntrack b\n0 5 step\n",
      {{"a", -2, 0.25}, {"a", 24, 2}}},
-    {"move onto another key's row replaces it", "a", {change(8, 16, 1.0f, 1)},
+    {"move onto another key's row replaces it",
+     "a",
+     {change(8, 16, 1.0f, 1)},
      "# base\ntrack a\n0 0 step      # start\n16 1 linear\n# middle note\n24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 8, 0}, {"a", 16, 1}, {"a", 20, 0.5}}},
-    {"swap two keys' places", "a", {change(0, 12, 0.0f, 0), change(8, 4, 1.0f, 1)},
+    {"swap two keys' places",
+     "a",
+     {change(0, 12, 0.0f, 0), change(8, 4, 1.0f, 1)},
      "# base\ntrack a\n4 1 linear\n12 0 step      # start\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 0, 1}, {"a", 8, 0.5}, {"a", 14, 0}}},
-    {"delete", "a", {remove(16)},
+    {"delete",
+     "a",
+     {remove(16)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n24 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 16, 0.5}, {"a", 24, 0}}},
-    {"delete every key keeps the heading", "b", {remove(0)},
+    {"delete every key keeps the heading",
+     "b",
+     {remove(0)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n",
      {{"b", 0, 0}}},
-    {"paste several keys into another track", "b", {add(12, 2.0f, 0), add(4, 1.0f, 1), add(0, 7.0f, 0)},
+    {"paste several keys into another track",
+     "b",
+     {add(12, 2.0f, 0), add(4, 1.0f, 1), add(0, 7.0f, 0)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 7 step\n4 1 linear\n12 2 step\n",
      {{"b", 0, 7}, {"b", 8, 1.5}, {"b", 12, 2}}},
-    {"shift every key after a row", "a", {change(16, 116, 2.0f, 2), change(24, 124, 0.0f, 0)},
+    {"shift every key after a row",
+     "a",
+     {change(16, 116, 2.0f, 2), change(24, 124, 0.0f, 0)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n116 2 smooth   # peak\n"
      "124 0 step\n\ntrack b\n0 5 step\n",
      {{"a", 62, 1.5}, {"a", 116, 2}, {"a", 124, 0}}},
-    {"shift back over a key replaces it", "a", {change(16, 8, 2.0f, 2), change(24, 16, 0.0f, 0)},
+    {"shift back over a key replaces it",
+     "a",
+     {change(16, 8, 2.0f, 2), change(24, 16, 0.0f, 0)},
      "# base\ntrack a\n0 0 step      # start\n# middle note\n8 2 smooth   # peak\n16 0 step\n"
      "\ntrack b\n0 5 step\n",
      {{"a", 8, 2}, {"a", 16, 0}, {"a", 24, 0}}},
-    {"new track", "c", {add(8, 1.0f, 3), add(0, 0.0f, 1)},
+    {"new track",
+     "c",
+     {add(8, 1.0f, 3), add(0, 0.0f, 1)},
      "# base\ntrack a\n0 0 step      # start\n8 1 linear\n# middle note\n16 2 smooth   # peak\n"
      "24 0 step\n\ntrack b\n0 5 step\ntrack c\n0 0 linear\n8 1 ramp\n",
      {{"c", 4, 0.5}, {"c", 8, 1}, {"a", 8, 1}}},
@@ -436,25 +470,39 @@ TEST(TrackDocument, AnOddLayoutRoundTripsAndEditsKeepItsOtherLines) {
         std::string text;
     } cases[] = {
         {"no edit", "a", {}, kOdd},
-        {"set a value", "a", {change(8, 8, 3.0f, 1)},
+        {"set a value",
+         "a",
+         {change(8, 8, 3.0f, 1)},
          "# odd\r\n\r\ntrack  a\t\r\n0\t1 step\t# tab comment\r\n8 3 linear    # spaced\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 2 smooth"},
-        {"set the last line, which has no end", "b", {change(4, 4, 5.0f, 2)},
+        {"set the last line, which has no end",
+         "b",
+         {change(4, 4, 5.0f, 2)},
          "# odd\r\n\r\ntrack  a\t\r\n0\t1 step\t# tab comment\r\n  8   2   linear    # spaced\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 5 smooth"},
-        {"insert", "a", {add(4, 7.0f, 0)},
+        {"insert",
+         "a",
+         {add(4, 7.0f, 0)},
          "# odd\r\n\r\ntrack  a\t\r\n0\t1 step\t# tab comment\r\n4 7 step\r\n  8   2   linear    # spaced\r\n"
          "\r\n# between\r\ntrack b\r\n0 1 step\r\n4 2 smooth"},
-        {"insert after the last line", "b", {add(9, 1.0f, 0)},
+        {"insert after the last line",
+         "b",
+         {add(9, 1.0f, 0)},
          "# odd\r\n\r\ntrack  a\t\r\n0\t1 step\t# tab comment\r\n  8   2   linear    # spaced\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 2 smooth\r\n9 1 step\r\n"},
-        {"move with its comment", "a", {change(0, 12, 1.0f, 0)},
+        {"move with its comment",
+         "a",
+         {change(0, 12, 1.0f, 0)},
          "# odd\r\n\r\ntrack  a\t\r\n  8   2   linear    # spaced\r\n12 1 step\t# tab comment\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 2 smooth"},
-        {"delete", "a", {remove(0)},
+        {"delete",
+         "a",
+         {remove(0)},
          "# odd\r\n\r\ntrack  a\t\r\n  8   2   linear    # spaced\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 2 smooth"},
-        {"new track", "c", {add(0, 1.0f, 0)},
+        {"new track",
+         "c",
+         {add(0, 1.0f, 0)},
          "# odd\r\n\r\ntrack  a\t\r\n0\t1 step\t# tab comment\r\n  8   2   linear    # spaced\r\n\r\n# between\r\n"
          "track b\r\n0 1 step\r\n4 2 smooth\r\ntrack c\r\n0 1 step\r\n"},
     };
@@ -483,36 +531,65 @@ TEST(TrackDocument, NewLinesTakeTheColumnsOfTheirTrack) {
         std::vector<KeyChange> changes;
         std::string edited;
     } cases[] = {
-        {"a new key between aligned neighbours", aligned, {add(520, 0.8f, 1)},
+        {"a new key between aligned neighbours",
+         aligned,
+         {add(520, 0.8f, 1)},
          "track f\n504   0.6  linear\n512   1    linear\n520   0.8  linear\n550   0    step\n"},
-        {"a rewritten value", aligned, {change(512, 512, 0.75f, 1)},
+        {"a rewritten value",
+         aligned,
+         {change(512, 512, 0.75f, 1)},
          "track f\n504   0.6  linear\n512   0.75 linear\n550   0    step\n"},
-        {"a value too long for its column is followed by one space", aligned, {add(530, 0.12345f, 0)},
+        {"a value too long for its column is followed by one space",
+         aligned,
+         {add(530, 0.12345f, 0)},
          "track f\n504   0.6  linear\n512   1    linear\n530   0.12345 step\n550   0    step\n"},
-        {"a row too long too, the next column still reached where it can", aligned, {add(1000000, 1.0f, 0)},
+        {"a row too long too, the next column still reached where it can",
+         aligned,
+         {add(1000000, 1.0f, 0)},
          "track f\n504   0.6  linear\n512   1    linear\n550   0    step\n1000000 1  step\n"},
-        {"a moved key's line, in the columns", aligned, {change(504, 600, 0.6f, 1)},
+        {"a moved key's line, in the columns",
+         aligned,
+         {change(504, 600, 0.6f, 1)},
          "track f\n512   1    linear\n550   0    step\n600   0.6  linear\n"},
-        {"a comment keeps its column when the fields leave room", commented, {change(256, 256, 1.0f, 1)},
+        {"a comment keeps its column when the fields leave room",
+         commented,
+         {change(256, 256, 1.0f, 1)},
          "track s\n0     25 step   # intro\n256   1  linear # build\n"},
-        {"a comment after fields that reach it gets one space", commented, {change(256, 256, 123.5f, 2)},
+        {"a comment after fields that reach it gets one space",
+         commented,
+         {change(256, 256, 123.5f, 2)},
          "track s\n0     25 step   # intro\n256   123.5 smooth # build\n"},
-        {"a moved key takes its comment to its column", commented, {change(0, 300, 25.0f, 0)},
+        {"a moved key takes its comment to its column",
+         commented,
+         {change(0, 300, 25.0f, 0)},
          "track s\n256   1  step   # build\n300   25 step   # intro\n"},
-        {"one padded line is a layout", "track one\n512   1    linear\n", {add(520, 0.8f, 1)},
+        {"one padded line is a layout",
+         "track one\n512   1    linear\n",
+         {add(520, 0.8f, 1)},
          "track one\n512   1    linear\n520   0.8  linear\n"},
-        {"indented columns", "track i\n  0   1  step\n  8   2  step\n", {add(4, 3.0f, 0)},
+        {"indented columns",
+         "track i\n  0   1  step\n  8   2  step\n",
+         {add(4, 3.0f, 0)},
          "track i\n  0   1  step\n  4   3  step\n  8   2  step\n"},
         {"a minority of other lines does not break it",
-         "track o\n0     1    step\n8     2    step\n100000 3 step\n", {add(16, 4.0f, 1)},
+         "track o\n0     1    step\n8     2    step\n100000 3 step\n",
+         {add(16, 4.0f, 1)},
          "track o\n0     1    step\n8     2    step\n16    4    linear\n100000 3 step\n"},
-        {"line ends as the file has them", "track c\r\n0     1 step\r\n8     2 step\r\n", {add(4, 3.0f, 0)},
+        {"line ends as the file has them",
+         "track c\r\n0     1 step\r\n8     2 step\r\n",
+         {add(4, 3.0f, 0)},
          "track c\r\n0     1 step\r\n4     3 step\r\n8     2 step\r\n"},
-        {"equal widths by chance are no layout", "track p\n100 1 step\n200 2 step\n", {add(24, 1.0f, 0)},
+        {"equal widths by chance are no layout",
+         "track p\n100 1 step\n200 2 step\n",
+         {add(24, 1.0f, 0)},
          "track p\n24 1 step\n100 1 step\n200 2 step\n"},
-        {"no columns shared by more than half", "track m\n0     1 step\n8 2 step\n", {add(4, 3.0f, 0)},
+        {"no columns shared by more than half",
+         "track m\n0     1 step\n8 2 step\n",
+         {add(4, 3.0f, 0)},
          "track m\n0     1 step\n4 3 step\n8 2 step\n"},
-        {"tabs are no layout", "track t\n0\t1\tstep\n8\t2\tstep\n", {add(4, 3.0f, 0)},
+        {"tabs are no layout",
+         "track t\n0\t1\tstep\n8\t2\tstep\n",
+         {add(4, 3.0f, 0)},
          "track t\n0\t1\tstep\n4 3 step\n8\t2\tstep\n"},
     };
     for (const auto& c : cases) {
@@ -700,8 +777,7 @@ TEST(TrackDocument, RandomEditsMatchAPlainModel) {
             return;
         }
     }
-    while (doc.undo()) {
-    }
+    while (doc.undo()) {}
     EXPECT_EQ(doc.text(), kOdd);
 }
 

@@ -52,14 +52,14 @@ protected:
 };
 
 TEST(EditorLanes, ScenesThenTheProgramsOnScreenThenTheRestByProgram) {
-    const std::vector<std::string> text = {"Composite:rBlend", "pingScene", "Basic:rHue", "Quad:rFade",
-                                            "Ayy:rNod", "pongScene", "Basic:rSpeed"};
+    const std::vector<std::string> text = {"Composite:rBlend", "pingScene", "Basic:rHue",  "Quad:rFade",
+                                           "Ayy:rNod",         "pongScene", "Basic:rSpeed"};
     const std::vector<std::string> read = {"Ayy:rHue", "Quad:rFade", "Text:rLine", "Basic:rFlash"};
     const std::vector<std::string> order =
         laneOrder(text, read, {"pingScene", "pongScene"}, {"Ayy", "Text", "Composite"});
-    const std::vector<std::string> want = {"pingScene", "pongScene", "Ayy:rNod", "Ayy:rHue", "Text:rLine",
-                                           "Composite:rBlend", "Basic:rHue", "Basic:rSpeed", "Basic:rFlash",
-                                           "Quad:rFade"};
+    const std::vector<std::string> want = {"pingScene",    "pongScene",        "Ayy:rNod",   "Ayy:rHue",
+                                           "Text:rLine",   "Composite:rBlend", "Basic:rHue", "Basic:rSpeed",
+                                           "Basic:rFlash", "Quad:rFade"};
     EXPECT_EQ(order, want);
     // A scene shown on both sides lists its tracks once.
     EXPECT_EQ(laneOrder({"Ayy:rNod"}, {}, {}, {"Ayy", "Ayy"}), std::vector<std::string>{"Ayy:rNod"});
@@ -78,10 +78,16 @@ TEST(EditorValues, TypedValuesMustBeFiniteNumbers) {
         bool ok;
         float value;
         const char* why;
-    } cases[] = {{"0.5", true, 0.5f, ""},       {" -2 ", true, -2.0f, ""},       {"1e3", true, 1000.0f, ""},
-                 {"abc", false, 0, "not a number"}, {"", false, 0, "not a number"}, {"1.5x", false, 0, "not a number"},
-                 {"nan", false, 0, "NaN is not a value"}, {"bits:0x7FC00001", false, 0, "NaN is not a value"},
-                 {"inf", false, 0, "infinity is not a value"}, {"-inf", false, 0, "infinity is not a value"},
+    } cases[] = {{"0.5", true, 0.5f, ""},
+                 {" -2 ", true, -2.0f, ""},
+                 {"1e3", true, 1000.0f, ""},
+                 {"abc", false, 0, "not a number"},
+                 {"", false, 0, "not a number"},
+                 {"1.5x", false, 0, "not a number"},
+                 {"nan", false, 0, "NaN is not a value"},
+                 {"bits:0x7FC00001", false, 0, "NaN is not a value"},
+                 {"inf", false, 0, "infinity is not a value"},
+                 {"-inf", false, 0, "infinity is not a value"},
                  {"1e39", false, 0, "not a number"}};
     for (const Case& c : cases) {
         float value = 123.0f;
@@ -259,4 +265,3 @@ TEST_F(Editor, UndoAndRedoWalkTheSteps) {
 }
 
 }  // namespace
-

@@ -35,7 +35,8 @@ protected:
         level_ = device_->findOrLoadTrack("Basic:rLevel");
         gone_ = device_->findOrLoadTrack("Basic:rGone");
         ASSERT_EQ(ping_->keyCount(), 2);
-        reloader_ = std::make_unique<TrackReloader>(*device_, document_, "res/rocket/demo.tracks", "res/rocket", "sync");
+        reloader_ =
+            std::make_unique<TrackReloader>(*device_, document_, "res/rocket/demo.tracks", "res/rocket", "sync");
     }
     void TearDown() override {
         reloader_.reset();
@@ -138,7 +139,8 @@ TEST_F(StudioTrackReloader, ACompiledFileChangedOnItsOwnIsReadAgain) {
     const std::string path = trackFilePath("res/rocket/sync", "Basic:rLevel");
     const FileStamp before = stampFile(path);
     writeTrack("Basic:rLevel", {{0, 9.0f, 0}});
-    if (sameStamp(before, stampFile(path))) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    if (sameStamp(before, stampFile(path)))
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
     testing::internal::CaptureStdout();
     EXPECT_TRUE(reloader_->look());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[studio] track Basic:rLevel reloaded from " + path + "\n");

@@ -31,7 +31,7 @@ TEST(StudioTransport, BarKeysGoToBarStartsWithinTheSong) {
         {TransportKey::JumpForward, 900.0, 1000.0, 992.0},
         {TransportKey::BarForward, 992.0, 1000.0, 992.0},
         {TransportKey::BarForward, 1000.0, 1024.0, 992.0},  // a song ending on a bar line
-        {TransportKey::BarForward, 5000.0, 0.0, 5024.0},   // length unknown: no end
+        {TransportKey::BarForward, 5000.0, 0.0, 5024.0},    // length unknown: no end
         {TransportKey::Start, 700.0, 1000.0, 0.0},
     };
     for (const Case& c : cases) {
@@ -52,7 +52,7 @@ TEST(StudioTransport, RowAndBeatKeysStepFromTheRowOrBeatHoldingThePlayhead) {
         double to;
     } cases[] = {
         {TransportKey::RowForward, 520.0, 1000.0, 521.0},
-        {TransportKey::RowForward, 520.3, 1000.0, 521.0},  // from an exact seek between rows
+        {TransportKey::RowForward, 520.3, 1000.0, 521.0},        // from an exact seek between rows
         {TransportKey::RowForward, 520.9999999, 1000.0, 522.0},  // a rounding error below a row is on it
         {TransportKey::RowBack, 520.0, 1000.0, 519.0},
         {TransportKey::RowBack, 520.3, 1000.0, 519.0},
@@ -97,7 +97,7 @@ TEST(StudioTransport, EveryStepKeyCountsInTheProductionsTempo) {
         {TransportKey::BarBack, 5.0, 1000.0, 0.0},
         {TransportKey::JumpForward, 40.0, 1000.0, 132.0},
         {TransportKey::JumpBack, 130.0, 1000.0, 24.0},
-        {TransportKey::BarForward, 100.0, 105.0, 96.0},   // the last bar that starts inside the song
+        {TransportKey::BarForward, 100.0, 105.0, 96.0},  // the last bar that starts inside the song
         {TransportKey::JumpForward, 40.0, 105.0, 96.0},
         {TransportKey::BeatForward, 103.0, 105.0, 104.0},
     };
@@ -168,8 +168,8 @@ TEST(StudioTransport, EveryRowAtOrPastALoopsEndGoesToItsStart) {
         bool musicEnded;
         bool back;
     } cases[] = {
-        {32.0, false, false},   {40.0, false, false},  {47.999999, false, false}, {48.0, false, true},
-        {48.000001, false, true}, {63.9, false, true}, {1000.0, false, true},     {40.0, true, true},
+        {32.0, false, false},     {40.0, false, false}, {47.999999, false, false}, {48.0, false, true},
+        {48.000001, false, true}, {63.9, false, true},  {1000.0, false, true},     {40.0, true, true},
     };
     for (const Case& c : cases) {
         const TransportMove move = loopMove(transport, c.row, c.musicEnded);
@@ -201,11 +201,19 @@ TEST(StudioTransport, BarAndBeatCountFromOne) {
         double row;
         int bar, beat;
     } cases[] = {
-        {kShippedTempo, 0.0, 1, 1},   {kShippedTempo, 7.9, 1, 1},    {kShippedTempo, 8.0, 1, 2},
-        {kShippedTempo, 31.9, 1, 4},  {kShippedTempo, 32.0, 2, 1},   {kShippedTempo, 517.3, 17, 1},
-        {kShippedTempo, -3.0, 1, 1},  {kWaltz, 0.0, 1, 1},           {kWaltz, 4.0, 1, 2},
-        {kWaltz, 11.9, 1, 3},         {kWaltz, 12.0, 2, 1},          {kWaltz, 40.0, 4, 2},
-        {kWaltz, 47.99999999, 5, 1},  // a rounding error below a bar line is on it
+        {kShippedTempo, 0.0, 1, 1},
+        {kShippedTempo, 7.9, 1, 1},
+        {kShippedTempo, 8.0, 1, 2},
+        {kShippedTempo, 31.9, 1, 4},
+        {kShippedTempo, 32.0, 2, 1},
+        {kShippedTempo, 517.3, 17, 1},
+        {kShippedTempo, -3.0, 1, 1},
+        {kWaltz, 0.0, 1, 1},
+        {kWaltz, 4.0, 1, 2},
+        {kWaltz, 11.9, 1, 3},
+        {kWaltz, 12.0, 2, 1},
+        {kWaltz, 40.0, 4, 2},
+        {kWaltz, 47.99999999, 5, 1},       // a rounding error below a bar line is on it
         {Tempo{145.0, 8, 7}, 48.0, 1, 7},  // more than four beats a bar
     };
     for (const Case& c : cases) {

@@ -36,10 +36,10 @@ TEST(SyncEscape, BoundOf259NeverCutsAnEscape) {
     const EscapeCase cases[] = {
         {a259, a259},
         {a259 + "b", a259},
-        {a256 + ":", a256 + "-3A"},              // the escape ends exactly at 259
-        {a256 + ":b", a256 + "-3A"},             // nothing after the bound
-        {a257 + ":", a257},                      // the escape would end at 260: dropped whole
-        {a257 + ":b", a257},                     // and escaping stops there, though 'b' would fit
+        {a256 + ":", a256 + "-3A"},   // the escape ends exactly at 259
+        {a256 + ":b", a256 + "-3A"},  // nothing after the bound
+        {a257 + ":", a257},           // the escape would end at 260: dropped whole
+        {a257 + ":b", a257},          // and escaping stops there, though 'b' would fit
         {a258 + " ", a258},
     };
     for (const EscapeCase& c : cases) {

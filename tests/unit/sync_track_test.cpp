@@ -71,10 +71,10 @@ TEST(SyncTrackValue, SingleKeyHoldsEverywhere) {
 TEST(SyncTrackValue, NegativeRowsAndManyKeys) {
     SyncTrack track;
     track.keys = {{-20, -4.0f, 1}, {-10, 6.0f, 0}, {0, 1.0f, 1}, {4, 5.0f, 1}, {8, 9.0f, 0}};
-    expectRows(track,
-               {{-100, -4}, {-20, -4}, {-15, 1}, {-10.5, 5.5}, {-10, 6}, {-0.5, 6}, {0, 1}, {2, 3}, {5, 6}, {8, 9},
-                {9, 9}},
-               "many");
+    expectRows(
+        track,
+        {{-100, -4}, {-20, -4}, {-15, 1}, {-10.5, 5.5}, {-10, 6}, {-0.5, 6}, {0, 1}, {2, 3}, {5, 6}, {8, 9}, {9, 9}},
+        "many");
 }
 
 TEST(SyncTrackValue, RowsWithoutAnInt32FloorAreDefined) {
@@ -113,17 +113,16 @@ TEST(SyncTrackValue, AllocatesNothing) {
     EXPECT_TRUE(std::isfinite(sum));
 }
 
-
 TEST(SyncKeyBits, KeysAreTheSameOnlyBitForBit) {
     const float nan = std::nanf("");
     const std::vector<SyncKey> keys = {{0, 1.0f, 0}, {8, nan, 1}};
     EXPECT_TRUE(sameKeyBits(keys, keys)) << "a NaN value is the same as itself";
     EXPECT_TRUE(sameKeyBits({}, {}));
     const std::vector<std::vector<SyncKey>> others = {
-        {{0, 1.0f, 0}},                    // fewer keys
-        {{1, 1.0f, 0}, {8, nan, 1}},       // another row
-        {{0, 1.5f, 0}, {8, nan, 1}},       // another value
-        {{0, 1.0f, 2}, {8, nan, 1}},       // another interpolation
+        {{0, 1.0f, 0}},               // fewer keys
+        {{1, 1.0f, 0}, {8, nan, 1}},  // another row
+        {{0, 1.5f, 0}, {8, nan, 1}},  // another value
+        {{0, 1.0f, 2}, {8, nan, 1}},  // another interpolation
     };
     for (const std::vector<SyncKey>& other : others) EXPECT_FALSE(sameKeyBits(keys, other));
     EXPECT_FALSE(sameKeyBits({{0, 0.0f, 0}}, {{0, -0.0f, 0}})) << "-0 is not 0 bit for bit";

@@ -45,7 +45,8 @@ TEST(SynthSong, SectionsFollowEachOtherAndCoverTheSong) {
         }
         EXPECT_TRUE(names.insert(sections[i].name).second) << "duplicate " << sections[i].name;
     }
-    for (const char* expected : {"intro", "breakdown", "finale", "end"}) EXPECT_EQ(names.count(expected), 1u) << expected;
+    for (const char* expected : {"intro", "breakdown", "finale", "end"})
+        EXPECT_EQ(names.count(expected), 1u) << expected;
 }
 
 TEST(SynthSong, LastsBetweenTwoAndThreeMinutes) {
@@ -102,7 +103,7 @@ TEST(SynthSong, ParsesNoteNames) {
         const char* text;
         int note;
     } cases[] = {{"a4", 69}, {"c4", 60}, {"C4", 60}, {"c#5", 73}, {"bb3", 58}, {"b4", 71}, {"e1", 28},
-                 {"h4", -1}, {"a", -1}, {"-", -1}, {".", -1}, {"a44", -1}, {"c#", -1}, {"", -1}};
+                 {"h4", -1}, {"a", -1},  {"-", -1},  {".", -1},   {"a44", -1}, {"c#", -1}, {"", -1}};
     for (const auto& c : cases) EXPECT_EQ(parseNoteName(c.text), c.note) << c.text;
 }
 

@@ -1,6 +1,6 @@
+#include "sync/track_text.h"
 #include "support/temp_dir.h"
 #include "sync/track_file.h"
-#include "sync/track_text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,28 @@ float fromBits(uint32_t u) {
 
 std::vector<SyncKey> awkwardKeys() {
     const float values[] = {
-        0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 1.208f, 3.14159274f,
-        std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+        0.0f,
+        -0.0f,
+        1.0f,
+        -1.0f,
+        0.1f,
+        1.208f,
+        3.14159274f,
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
         fromBits(0x007FFFFF),  // largest denormal
-        std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-        std::numeric_limits<float>::epsilon(), 16777217.0f, 1e-30f, 123456.789f,
-        std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-        fromBits(0x7FC00000), fromBits(0xFFC00001), fromBits(0x7F800001),  // NaNs with payloads
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        std::numeric_limits<float>::epsilon(),
+        16777217.0f,
+        1e-30f,
+        123456.789f,
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        fromBits(0x7FC00000),
+        fromBits(0xFFC00001),
+        fromBits(0x7F800001),  // NaNs with payloads
     };
     std::vector<SyncKey> keys;
     int32_t row = INT32_MIN;
@@ -256,9 +271,9 @@ TEST(TrackFile, WritesAndLoadsExactly) {
     ASSERT_TRUE(loadTrackFile(path, loaded, error)) << error;
     expectSameKeys(loaded, keys);
 
-    EXPECT_EQ(encodeTrackFile({{0, 1.0f, 1}, {10, 3.0f, -1}}),
-              (std::vector<unsigned char>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 1, 10, 0, 0, 0, 0, 0, 0x40,
-                                          0x40, 0xFF}));
+    EXPECT_EQ(
+        encodeTrackFile({{0, 1.0f, 1}, {10, 3.0f, -1}}),
+        (std::vector<unsigned char>{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 1, 10, 0, 0, 0, 0, 0, 0x40, 0x40, 0xFF}));
 }
 
 TEST(TrackFile, StrictLoadRejectsDamagedFiles) {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -29,8 +29,7 @@ protected:
 
     // Runs the tool in the temp folder; stdout and stderr land in out_ and err_.
     int run(const std::string& args) {
-        const std::string command = "cd '" + dir_.path() + "' && '" + kTool + "' " + args +
-                                    " >stdout.txt 2>stderr.txt";
+        const std::string command = "cd '" + dir_.path() + "' && '" + kTool + "' " + args + " >stdout.txt 2>stderr.txt";
         const int status = std::system(command.c_str());
         out_ = readFile(dir_.path() + "/stdout.txt");
         err_ = readFile(dir_.path() + "/stderr.txt");
@@ -91,7 +90,8 @@ TEST_F(TrackTool, BadTextGivesFileAndLineAndNoOutput) {
 TEST_F(TrackTool, BadBinaryFilesAndArgumentsAreRefused) {
     writeFile(dir_.path() + "/cut.track", std::string("\x02\x00\x00\x00\x01\x00", 6));
     EXPECT_NE(run("dump cut.track"), 0);
-    EXPECT_EQ(err_, "cut.track: the file ends before the keys its count announces (2 announced, 0 whole keys present)\n");
+    EXPECT_EQ(err_,
+              "cut.track: the file ends before the keys its count announces (2 announced, 0 whole keys present)\n");
     EXPECT_EQ(out_, "");
     EXPECT_NE(run("eval cut.track 3"), 0);
     EXPECT_NE(run("dump absent.track"), 0);

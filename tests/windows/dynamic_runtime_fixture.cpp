@@ -7,7 +7,10 @@
 int main(int argc, char**) {
     std::mutex mutex;
     std::string text(static_cast<size_t>(argc), 'x');
-    std::thread([&] { std::lock_guard<std::mutex> lock(mutex); text += 'y'; }).join();
+    std::thread([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        text += 'y';
+    }).join();
     std::cout << text << '\n';
     return 0;
 }

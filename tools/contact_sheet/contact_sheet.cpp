@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 constexpr int kMaxColumns = 6;
@@ -111,7 +110,6 @@ void blitCell(png::RgbImage& img, const std::vector<float>& pixels, int w, int h
     drawLabel(img, x0, y0, cell);
 }
 
-
 bool writeImage(const std::string& path, const png::RgbImage& image) {
     std::string error;
     if (png::writeRgb8(path, image, error)) return true;
@@ -132,8 +130,8 @@ struct Cost {
 };
 
 // One draw of the scene, the median of several frames (the first one only warms up).
-Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target,
-                  double row, float seconds) {
+Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target, double row,
+                  float seconds) {
     GLuint query = 0;
     glGenQueries(1, &query);
     std::vector<float> gpu;
@@ -162,9 +160,7 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const Rend
 int main(int argc, char** argv) {
     Options opt;
     if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr,
-                     "Usage: %s --row R --out FILE.png [--size WxH] [--timing] [--sync BASE]\n",
-                     argv[0]);
+        std::fprintf(stderr, "Usage: %s --row R --out FILE.png [--size WxH] [--timing] [--sync BASE]\n", argv[0]);
         return 1;
     }
     const ProductionReading reading = loadProduction();
@@ -218,8 +214,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Could not write %s\n", opt.out.c_str());
             status = 1;
         } else {
-            std::printf("Wrote %s (%dx%d, row %.1f, %.3f s)\n", opt.out.c_str(), sheet.width, sheet.height,
-                        opt.row, seconds);
+            std::printf("Wrote %s (%dx%d, row %.1f, %.3f s)\n", opt.out.c_str(), sheet.width, sheet.height, opt.row,
+                        seconds);
         }
         if (opt.timing) {
             std::vector<float> gpuValid;
@@ -237,7 +233,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < sceneCount; ++i) {
                 const Cost& c = costs[i];
                 if (c.wallMs < 0.0f) {
-                    std::printf("%2d  %-22s %-36s   failed\n", i, scenes[i].name.c_str(), scenes[i].fragmentFile.c_str());
+                    std::printf("%2d  %-22s %-36s   failed\n", i, scenes[i].name.c_str(),
+                                scenes[i].fragmentFile.c_str());
                     continue;
                 }
                 float ratio = wallMed > 0.0f ? c.wallMs / wallMed : 0.0f;

@@ -2,8 +2,8 @@
 // read it, every setting spelled out, for scripts (the release, the grade
 // report) that must agree with the programs without reading the file
 // themselves. Status 1, with the reader's message, when it can't be read.
-#include "demo/production.h"
 #include "demo/generated_music.h"
+#include "demo/production.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,23 +20,26 @@ void printProduction(const Production& p) {
     std::printf("beats-per-bar %d\n", p.tempo.beatsPerBar);
     // Whether the synth's section table describes the music.
     std::printf("generated-music %s\n", playsGeneratedMusic(p) ? "yes" : "no");
-    for (const SceneEntry& scene : p.scenes) std::printf("scene %s %s\n", scene.name.c_str(), scene.fragmentFile.c_str());
+    for (const SceneEntry& scene : p.scenes)
+        std::printf("scene %s %s\n", scene.name.c_str(), scene.fragmentFile.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: quillmoth_production\n"
-                    "  Run from a production's root: prints res/production.conf as the programs read it\n"
-                    "  (the shipped production's values where it says nothing), one setting a line:\n"
-                    "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
-                    "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
-                    "  sections name its parts) and one scene line per scene.\n");
+        std::printf(
+            "usage: quillmoth_production\n"
+            "  Run from a production's root: prints res/production.conf as the programs read it\n"
+            "  (the shipped production's values where it says nothing), one setting a line:\n"
+            "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
+            "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
+            "  sections name its parts) and one scene line per scene.\n");
         return 0;
     }
     if (argc > 1) {
-        std::fprintf(stderr, "quillmoth_production: unexpected argument '%s' (run it from the production's root)\n", argv[1]);
+        std::fprintf(stderr, "quillmoth_production: unexpected argument '%s' (run it from the production's root)\n",
+                     argv[1]);
         return 2;
     }
     const ProductionReading reading = loadProduction();

@@ -38,8 +38,8 @@ constexpr float kHighHz = 16000.0f;
 const Rgb kBackground{14, 14, 18};
 const Rgb kGrid{70, 70, 84};
 const Rgb kText{210, 210, 220};
-const Rgb kTrackColours[] = {{255, 110, 90}, {110, 220, 120}, {100, 170, 255}, {250, 210, 80},
-                             {220, 120, 250}, {80, 230, 230}, {255, 160, 200}, {200, 200, 200}};
+const Rgb kTrackColours[] = {{255, 110, 90},  {110, 220, 120}, {100, 170, 255}, {250, 210, 80},
+                             {220, 120, 250}, {80, 230, 230},  {255, 160, 200}, {200, 200, 200}};
 
 struct Options {
     std::string wavPath;
@@ -136,8 +136,10 @@ public:
             }
             const float rms = static_cast<float>(std::sqrt(squares / static_cast<double>(end - begin)));
             const float half = kWaveHeight / 2 - 2;
-            verticalLine(image, x, middle - static_cast<int>(high * half), middle - static_cast<int>(low * half), {70, 130, 190});
-            verticalLine(image, x, middle - static_cast<int>(rms * half), middle + static_cast<int>(rms * half), {170, 220, 255});
+            verticalLine(image, x, middle - static_cast<int>(high * half), middle - static_cast<int>(low * half),
+                         {70, 130, 190});
+            verticalLine(image, x, middle - static_cast<int>(rms * half), middle + static_cast<int>(rms * half),
+                         {170, 220, 255});
         }
     }
 
@@ -249,7 +251,8 @@ int main(int argc, char** argv) {
     std::vector<float> mono(audio.samples.size() / static_cast<size_t>(audio.channels));
     for (size_t i = 0; i < mono.size(); ++i) {
         float sum = 0.0f;
-        for (int c = 0; c < audio.channels; ++c) sum += audio.samples[i * static_cast<size_t>(audio.channels) + static_cast<size_t>(c)];
+        for (int c = 0; c < audio.channels; ++c)
+            sum += audio.samples[i * static_cast<size_t>(audio.channels) + static_cast<size_t>(c)];
         mono[i] = sum / (32768.0f * static_cast<float>(audio.channels));
     }
     if (mono.empty()) {

@@ -92,7 +92,8 @@ std::vector<float> magnitudeSpectrum(const std::vector<float>& frame) {
 Rgb heatColour(float db) {
     const float x = std::clamp((db + 90.0f) / 90.0f, 0.0f, 1.0f);
     // Piecewise-linear ramp through a few stops.
-    static const float stops[][3] = {{0, 0, 0}, {20, 10, 80}, {130, 20, 140}, {230, 90, 40}, {255, 200, 60}, {255, 255, 210}};
+    static const float stops[][3] = {{0, 0, 0},     {20, 10, 80},   {130, 20, 140},
+                                     {230, 90, 40}, {255, 200, 60}, {255, 255, 210}};
     const float position = x * 5.0f;
     const int index = std::min(4, static_cast<int>(position));
     const float t = position - static_cast<float>(index);

@@ -116,9 +116,8 @@ std::vector<float> duckingGain(size_t frames, const std::vector<int64_t>& kickFr
     const float attackFrames = 0.004f * kSampleRate;
     for (size_t k = 0; k < kickFrames.size(); ++k) {
         const int64_t start = std::max<int64_t>(kickFrames[k], 0);
-        const int64_t end =
-            std::min<int64_t>(k + 1 < kickFrames.size() ? kickFrames[k + 1] : static_cast<int64_t>(frames),
-                              static_cast<int64_t>(frames));
+        const int64_t end = std::min<int64_t>(
+            k + 1 < kickFrames.size() ? kickFrames[k + 1] : static_cast<int64_t>(frames), static_cast<int64_t>(frames));
         for (int64_t i = start; i < end; ++i) {
             const float t = static_cast<float>(i - kickFrames[k]);
             const float dip = std::fmin(1.0f, t / attackFrames) *

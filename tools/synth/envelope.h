@@ -8,10 +8,10 @@
 namespace synth {
 
 struct AdsrShape {
-    float attack = 0.005f;   // seconds to full level
-    float decay = 0.1f;      // seconds for the level to fall to ~37% of the way to sustain
-    float sustain = 1.0f;    // level held while the gate is on
-    float release = 0.1f;    // seconds for the level to fall to ~37% after the gate closes
+    float attack = 0.005f;  // seconds to full level
+    float decay = 0.1f;     // seconds for the level to fall to ~37% of the way to sustain
+    float sustain = 1.0f;   // level held while the gate is on
+    float release = 0.1f;   // seconds for the level to fall to ~37% after the gate closes
 };
 
 class Adsr {
@@ -26,19 +26,15 @@ public:
 
     float next() {
         switch (stage_) {
-            case Stage::Attack:
-                level_ += attackStep_;
-                if (level_ >= 1.0f) {
-                    level_ = 1.0f;
-                    stage_ = Stage::Decay;
-                }
-                break;
-            case Stage::Decay:
-                level_ = sustain_ + (level_ - sustain_) * decayCoef_;
-                break;
-            case Stage::Release:
-                level_ *= releaseCoef_;
-                break;
+        case Stage::Attack:
+            level_ += attackStep_;
+            if (level_ >= 1.0f) {
+                level_ = 1.0f;
+                stage_ = Stage::Decay;
+            }
+            break;
+        case Stage::Decay: level_ = sustain_ + (level_ - sustain_) * decayCoef_; break;
+        case Stage::Release: level_ *= releaseCoef_; break;
         }
         return level_;
     }

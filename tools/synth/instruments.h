@@ -8,8 +8,8 @@
 namespace synth {
 
 struct NoteSpec {
-    float note = 69.0f;            // MIDI note number
-    double gateSeconds = 0.1;      // time until the key is let go
+    float note = 69.0f;        // MIDI note number
+    double gateSeconds = 0.1;  // time until the key is let go
     float velocity = 1.0f;
     float brightnessStart = 1.0f;  // 0..1, the filter opening at the note's start
     float brightnessEnd = 1.0f;    // ... and at its gate end

@@ -23,19 +23,19 @@ struct Route {
 
 Route routeFor(Voice voice) {
     switch (voice) {
-        case Voice::Kick: return {0.85f, false, 0.0f, 0.0f};
-        case Voice::Clap: return {0.55f, false, 0.0f, 0.35f};
-        case Voice::Snare: return {0.30f, false, 0.0f, 0.25f};
-        case Voice::ClosedHat: return {0.28f, false, 0.0f, 0.05f};
-        case Voice::OpenHat: return {0.20f, false, 0.0f, 0.1f};
-        case Voice::Crash: return {0.25f, false, 0.0f, 0.3f};
-        case Voice::Riser: return {0.20f, false, 0.0f, 0.4f};
-        case Voice::Bass: return {0.48f, true, 0.0f, 0.0f};
-        case Voice::Pad: return {0.20f, true, 0.0f, 0.45f};
-        case Voice::Stab: return {0.20f, true, 0.15f, 0.5f};
-        case Voice::Pluck: return {0.15f, true, 0.45f, 0.25f};
-        case Voice::Lead: return {0.40f, false, 0.3f, 0.35f};
-        case Voice::Bell: return {0.20f, false, 0.4f, 0.6f};
+    case Voice::Kick: return {0.85f, false, 0.0f, 0.0f};
+    case Voice::Clap: return {0.55f, false, 0.0f, 0.35f};
+    case Voice::Snare: return {0.30f, false, 0.0f, 0.25f};
+    case Voice::ClosedHat: return {0.28f, false, 0.0f, 0.05f};
+    case Voice::OpenHat: return {0.20f, false, 0.0f, 0.1f};
+    case Voice::Crash: return {0.25f, false, 0.0f, 0.3f};
+    case Voice::Riser: return {0.20f, false, 0.0f, 0.4f};
+    case Voice::Bass: return {0.48f, true, 0.0f, 0.0f};
+    case Voice::Pad: return {0.20f, true, 0.0f, 0.45f};
+    case Voice::Stab: return {0.20f, true, 0.15f, 0.5f};
+    case Voice::Pluck: return {0.15f, true, 0.45f, 0.25f};
+    case Voice::Lead: return {0.40f, false, 0.3f, 0.35f};
+    case Voice::Bell: return {0.20f, false, 0.4f, 0.6f};
     }
     return {0.0f, false, 0.0f, 0.0f};
 }
@@ -57,19 +57,19 @@ StereoBuffer renderVoice(const NoteEvent& event, uint32_t seed) {
     spec.brightnessEnd = event.brightnessEnd;
     spec.seed = seed;
     switch (event.voice) {
-        case Voice::Kick: return renderKick(event.velocity);
-        case Voice::Clap: return renderClap(event.velocity, seed);
-        case Voice::Snare: return renderSnare(event.velocity, seed);
-        case Voice::ClosedHat: return renderHat(event.velocity, false, seed);
-        case Voice::OpenHat: return renderHat(event.velocity, true, seed);
-        case Voice::Crash: return renderCrash(event.velocity, seed);
-        case Voice::Riser: return renderRiser(spec.gateSeconds, event.velocity, seed);
-        case Voice::Bass: return renderBass(spec);
-        case Voice::Pad: return renderPad(spec, false);
-        case Voice::Stab: return renderPad(spec, true);
-        case Voice::Pluck: return renderPluck(spec);
-        case Voice::Lead: return renderLead(spec);
-        case Voice::Bell: return renderBell(spec);
+    case Voice::Kick: return renderKick(event.velocity);
+    case Voice::Clap: return renderClap(event.velocity, seed);
+    case Voice::Snare: return renderSnare(event.velocity, seed);
+    case Voice::ClosedHat: return renderHat(event.velocity, false, seed);
+    case Voice::OpenHat: return renderHat(event.velocity, true, seed);
+    case Voice::Crash: return renderCrash(event.velocity, seed);
+    case Voice::Riser: return renderRiser(spec.gateSeconds, event.velocity, seed);
+    case Voice::Bass: return renderBass(spec);
+    case Voice::Pad: return renderPad(spec, false);
+    case Voice::Stab: return renderPad(spec, true);
+    case Voice::Pluck: return renderPluck(spec);
+    case Voice::Lead: return renderLead(spec);
+    case Voice::Bell: return renderBell(spec);
     }
     return StereoBuffer();
 }
@@ -100,10 +100,10 @@ RenderResult renderSong(const RenderOptions& options) {
     }
     auto cachedHit = [&](Voice voice, size_t index) -> const StereoBuffer* {
         switch (voice) {
-            case Voice::Kick: return &kick;
-            case Voice::ClosedHat: return &closedHats[index % kHatVariants];
-            case Voice::OpenHat: return &openHats[index % kHatVariants];
-            default: return nullptr;
+        case Voice::Kick: return &kick;
+        case Voice::ClosedHat: return &closedHats[index % kHatVariants];
+        case Voice::OpenHat: return &openHats[index % kHatVariants];
+        default: return nullptr;
         }
     };
     const std::vector<NoteEvent> events = songEvents();
@@ -143,7 +143,8 @@ RenderResult renderSong(const RenderOptions& options) {
             const float right = route.gain * velocityGain * pan.right * std::sqrt(2.0f);
             (route.ducked ? ducked : direct).mix(*sound, offset, left, right);
             if (route.delaySend > 0.0f) delaySend.mix(*sound, offset, left * route.delaySend, right * route.delaySend);
-            if (route.reverbSend > 0.0f) reverbSend.mix(*sound, offset, left * route.reverbSend, right * route.reverbSend);
+            if (route.reverbSend > 0.0f)
+                reverbSend.mix(*sound, offset, left * route.reverbSend, right * route.reverbSend);
             rendered[j] = StereoBuffer();
         }
     }
@@ -160,8 +161,10 @@ RenderResult renderSong(const RenderOptions& options) {
     StereoBuffer mix(frames);
     for (size_t i = 0; i < frames; ++i) {
         const float pump = duck[i];
-        mix.left[i] = kMixGain * (direct.left[i] + ducked.left[i] * pump + echoes.left[i] * 0.55f + room.left[i] * (0.5f + 0.5f * pump));
-        mix.right[i] = kMixGain * (direct.right[i] + ducked.right[i] * pump + echoes.right[i] * 0.55f + room.right[i] * (0.5f + 0.5f * pump));
+        mix.left[i] = kMixGain * (direct.left[i] + ducked.left[i] * pump + echoes.left[i] * 0.55f +
+                                  room.left[i] * (0.5f + 0.5f * pump));
+        mix.right[i] = kMixGain * (direct.right[i] + ducked.right[i] * pump + echoes.right[i] * 0.55f +
+                                   room.right[i] * (0.5f + 0.5f * pump));
     }
 
     if (skipFrames > 0) {

@@ -7,10 +7,10 @@
 namespace synth {
 
 struct RenderOptions {
-    int startRow = 0;           // render rows [startRow, endRow) ...
-    int endRow = -1;            // ... -1 for the end of the song
-    double fadeSeconds = 1.5;   // fade-out at the song's end (not at the end of a shorter range)
-    float peakDb = -1.0f;       // normalised peak level
+    int startRow = 0;          // render rows [startRow, endRow) ...
+    int endRow = -1;           // ... -1 for the end of the song
+    double fadeSeconds = 1.5;  // fade-out at the song's end (not at the end of a shorter range)
+    float peakDb = -1.0f;      // normalised peak level
 };
 
 struct RenderResult {

@@ -126,16 +126,21 @@ struct SectionSpec {
 };
 
 const SectionSpec kSong[] = {
-    // name      bars chords  kick    clap            hats      openHats   bass       pad     arp        lead           bell         bright       crash  roll riser
-    {"intro",     8, "main", "-",    "-",            "-",      "-",       "-",       "hold", "arpSoft", "-",           "bellIntro", 0.05f, 0.45f, false, 0, 2},
-    {"build",     8, "main", "four", "-",            "hats8",  "-",       "offbeat", "hold", "arpRun",  "-",           "-",         0.30f, 0.75f, true,  2, 4},
-    {"main",     16, "main", "four", "backbeat",     "hats16", "offbeat", "rolling", "hold", "arpRun",  "leadA",       "-",         0.85f, 0.85f, true,  0, 0},
-    {"drive",     8, "main", "four", "backbeatFill", "hats16", "offbeat", "rolling", "stabs","arpRun",  "-",           "bellIntro", 0.80f, 0.65f, true,  0, 0},
-    {"breakdown", 8, "main", "-",    "-",            "-",      "-",       "-",       "hold", "arpSoft", "-",           "bellSlow",  0.15f, 0.55f, true,  0, 0},
-    {"rebuild",   8, "main", "four", "-",            "hats8",  "-",       "offbeat", "hold", "arpRun",  "-",           "-",         0.20f, 1.00f, false, 2, 8},
-    {"finale",   16, "main", "four", "backbeat",     "hats16", "offbeat", "rolling", "hold", "arpRun",  "leadA+leadB", "-",         1.00f, 1.00f, true,  0, 0},
-    {"outro",     8, "main", "four", "backbeatFill", "hats8",  "-",       "offbeat", "hold", "arpSoft", "-",           "bellIntro", 0.80f, 0.15f, true,  0, 0},
-    {"end",       2, "home", "hit",  "-",            "-",      "-",       "hit",     "hit",  "-",       "-",           "bellHit",   1.00f, 1.00f, true,  0, 0},
+    // name      bars chords  kick    clap            hats      openHats   bass       pad     arp        lead bell
+    // bright       crash  roll riser
+    {"intro", 8, "main", "-", "-", "-", "-", "-", "hold", "arpSoft", "-", "bellIntro", 0.05f, 0.45f, false, 0, 2},
+    {"build", 8, "main", "four", "-", "hats8", "-", "offbeat", "hold", "arpRun", "-", "-", 0.30f, 0.75f, true, 2, 4},
+    {"main", 16, "main", "four", "backbeat", "hats16", "offbeat", "rolling", "hold", "arpRun", "leadA", "-", 0.85f,
+     0.85f, true, 0, 0},
+    {"drive", 8, "main", "four", "backbeatFill", "hats16", "offbeat", "rolling", "stabs", "arpRun", "-", "bellIntro",
+     0.80f, 0.65f, true, 0, 0},
+    {"breakdown", 8, "main", "-", "-", "-", "-", "-", "hold", "arpSoft", "-", "bellSlow", 0.15f, 0.55f, true, 0, 0},
+    {"rebuild", 8, "main", "four", "-", "hats8", "-", "offbeat", "hold", "arpRun", "-", "-", 0.20f, 1.00f, false, 2, 8},
+    {"finale", 16, "main", "four", "backbeat", "hats16", "offbeat", "rolling", "hold", "arpRun", "leadA+leadB", "-",
+     1.00f, 1.00f, true, 0, 0},
+    {"outro", 8, "main", "four", "backbeatFill", "hats8", "-", "offbeat", "hold", "arpSoft", "-", "bellIntro", 0.80f,
+     0.15f, true, 0, 0},
+    {"end", 2, "home", "hit", "-", "-", "-", "hit", "hit", "-", "-", "bellHit", 1.00f, 1.00f, true, 0, 0},
 };
 
 // ---------------------------------------------------------------------------
@@ -183,8 +188,8 @@ struct SectionContext {
     const Chord& chordAtStep(int step) const { return *barChords[static_cast<size_t>(step / kStepsPerBar)]; }
 };
 
-NoteEvent makeEvent(const SectionContext& section, Voice voice, double row, double length, float note,
-                    float velocity, float pan) {
+NoteEvent makeEvent(const SectionContext& section, Voice voice, double row, double length, float note, float velocity,
+                    float pan) {
     NoteEvent event;
     event.voice = voice;
     event.row = row;
@@ -199,10 +204,10 @@ NoteEvent makeEvent(const SectionContext& section, Voice voice, double row, doub
 
 float drumVelocity(char c) {
     switch (c) {
-        case 'X': return 1.0f;
-        case 'x': return 0.8f;
-        case 'o': return 0.5f;
-        default: return 0.0f;
+    case 'X': return 1.0f;
+    case 'x': return 0.8f;
+    case 'o': return 0.5f;
+    default: return 0.0f;
     }
 }
 
@@ -243,13 +248,15 @@ void addPad(const SectionContext& section, std::vector<NoteEvent>& out) {
     if (pattern.empty()) return;
     auto addChord = [&](Voice voice, int step, double length, float velocity) {
         for (int note : section.chordAtStep(step).pad)
-            out.push_back(makeEvent(section, voice, section.stepRow(step), length, static_cast<float>(note), velocity, 0.0f));
+            out.push_back(
+                makeEvent(section, voice, section.stepRow(step), length, static_cast<float>(note), velocity, 0.0f));
     };
     if (pattern == "hold") {
         // One chord per run of equal bars.
         int start = 0;
         for (int bar = 1; bar <= section.spec.bars; ++bar) {
-            if (bar == section.spec.bars || section.barChords[static_cast<size_t>(bar)] != section.barChords[static_cast<size_t>(start)]) {
+            if (bar == section.spec.bars ||
+                section.barChords[static_cast<size_t>(bar)] != section.barChords[static_cast<size_t>(start)]) {
                 addChord(Voice::Pad, start * kStepsPerBar, (bar - start) * kRowsPerBar - 1.0, 1.0f);
                 start = bar;
             }
@@ -272,11 +279,13 @@ void addArp(const SectionContext& section, std::vector<NoteEvent>& out) {
         const int note = section.chordAtStep(step).arp[c - '0'];
         const float velocity = step % 4 == 0 ? 1.0f : 0.7f;
         const float pan = (step / 2) % 2 == 0 ? -0.45f : 0.45f;
-        out.push_back(makeEvent(section, Voice::Pluck, section.stepRow(step), 1.5, static_cast<float>(note), velocity, pan));
+        out.push_back(
+            makeEvent(section, Voice::Pluck, section.stepRow(step), 1.5, static_cast<float>(note), velocity, pan));
     }
 }
 
-void addMelody(const SectionContext& section, const char* names, Voice voice, float velocity, std::vector<NoteEvent>& out) {
+void addMelody(const SectionContext& section, const char* names, Voice voice, float velocity,
+               std::vector<NoteEvent>& out) {
     if (silent(names)) return;
     const std::vector<std::string> words = splitWords(joined(kMelodies, names, true));
     if (words.empty()) return;
