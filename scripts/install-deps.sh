@@ -8,7 +8,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
-  clang libclang-rt-14-dev ffmpeg parallel ccache
+  clang clang-format libclang-rt-14-dev ffmpeg parallel ccache
   # the Windows build: cross compiler, wine for its tests, source packages
   # (also the Linux release's SDL, scripts/deps/linux-deps.sh), release archives
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 dpkg-dev zip unzip
