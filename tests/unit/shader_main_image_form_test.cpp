@@ -84,7 +84,8 @@ TEST(MainImageForm, ThePreludeHasTheShippedScenesVersionLine) {
     std::string version;
     ASSERT_TRUE(std::getline(scene, version));
     ASSERT_EQ(version.rfind("#version ", 0), 0u) << version;
-    const std::vector<std::string_view> lines = splitSourceLines(completeMainImageForm(""));
+    const std::string completed = completeMainImageForm("");  // the lines below are views into it
+    const std::vector<std::string_view> lines = splitSourceLines(completed);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], version);
 }
