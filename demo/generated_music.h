@@ -7,8 +7,7 @@
 #include "demo/production.h"
 
 inline bool playsGeneratedMusic(const Production& production) {
-    const Production shipped;
-    return production.musicFile == shipped.musicFile &&
+    return production.musicFile == kShippedMusicFile &&
            production.tempo.beatsPerMinute == kShippedTempo.beatsPerMinute &&
            production.tempo.rowsPerBeat == kShippedTempo.rowsPerBeat;
 }

@@ -31,9 +31,12 @@ struct SceneEntry {
 // The shipped production's 30 scenes, in the order its scene tracks select them.
 const std::vector<SceneEntry>& shippedScenes();
 
+// The shipped production's music, which the synth generates.
+inline constexpr const char* kShippedMusicFile = "res/vexel_aineet.wav";
+
 struct Production {
     std::string name = "quillmoth";
-    std::string musicFile = "res/vexel_aineet.wav";  // from the production's root
+    std::string musicFile = kShippedMusicFile;  // from the production's root
     Tempo tempo;
     std::vector<SceneEntry> scenes = shippedScenes();
 
