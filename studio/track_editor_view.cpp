@@ -362,8 +362,14 @@ void TrackEditorView::drawLanes(const EditorFrame& frame, bool timelineHovered) 
         // A long name loses the middle of its program's part, marked; the
         // whole name shows on hover.
         const float room = kNameWidth - kValueWidth - 8.0f;
-        const std::string shown =
-            fitLaneName(name, room, [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
+        if (fittedNames_.size() < lanes.size()) fittedNames_.resize(lanes.size());
+        FittedName& fitted = fittedNames_[lane];
+        if (fitted.name != name) {
+            fitted.name = name;
+            fitted.shown =
+                fitLaneName(name, room, [](const std::string& text) { return ImGui::CalcTextSize(text.c_str()).x; });
+        }
+        const std::string& shown = fitted.shown;
         draw->AddText(ImVec2(l.left + 4.0f, top + 4.0f), keys.empty() ? kDimText : kText, shown.c_str());
         if (shown != name && timelineHovered && mouse.x >= l.left && mouse.x < l.left + 4.0f + room &&
             mouse.y >= std::max(top, l.lanesTop) && mouse.y < bottom) {

@@ -141,4 +141,11 @@ private:
 
     std::string message_;
     std::string nameTooltip_;
+    // Each lane's name as it fits its column, made again only when the lane's
+    // name changes, so that drawing a frame builds no string.
+    struct FittedName {
+        std::string name;
+        std::string shown;
+    };
+    std::vector<FittedName> fittedNames_;
 };
