@@ -53,7 +53,9 @@ bool sniffMusicFormat(const uint8_t* bytes, size_t size, MusicFormat& format);
 // Decodes a whole file image. False with `error` saying why ("not a music
 // file this program reads", "has 6 channels; only mono and stereo are
 // supported", ...). A stream cut short keeps the samples before the cut.
-bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::string& error);
+// Float samples that are no numbers (NaN, infinities) come back as silence.
+bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::string& error,
+                 int64_t maxSamples = kMaxDecodedSamples);
 
 // The same from a file, which must be a regular file within the size limit
 // of a WAV (a FIFO or a device in its place is refused at once).
