@@ -131,8 +131,8 @@ static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int hea
     if (status == kCodecOk && !headerOnly) {
         float block[kBlockFrames * 2];
         for (;;) {
-            const int frames =
-                stb_vorbis_get_samples_float_interleaved(vorbis, audio->channels, block, kBlockFrames * audio->channels);
+            const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, audio->channels, block,
+                                                                        kBlockFrames * audio->channels);
             if (frames <= 0) break;
             status = gather(out, block, (size_t)frames * (size_t)audio->channels);
             if (status != kCodecOk) break;
@@ -150,12 +150,8 @@ CodecStatus codecDecode(CodecKind kind, const unsigned char* bytes, size_t size,
     Gathered out = {NULL, 0, 0, maxSamples > 0 ? (size_t)maxSamples : 0};
     CodecStatus status = kCodecUnreadable;
     switch (kind) {
-    case kCodecFlac:
-        status = decodeFlac(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio);
-        break;
-    case kCodecMp3:
-        status = decodeMp3(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio);
-        break;
+    case kCodecFlac: status = decodeFlac(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio); break;
+    case kCodecMp3: status = decodeMp3(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio); break;
     case kCodecVorbis:
         status = decodeVorbis(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio);
         break;

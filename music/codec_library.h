@@ -17,17 +17,17 @@ typedef enum CodecKind { kCodecFlac, kCodecVorbis, kCodecMp3 } CodecKind;
 
 typedef enum CodecStatus {
     kCodecOk = 0,
-    kCodecUnreadable,   /* not a stream of this kind, or broken before any sample */
-    kCodecBadHeader,    /* rate or channels out of range: see the fields */
-    kCodecTooLong,      /* more samples than the caller allows */
+    kCodecUnreadable, /* not a stream of this kind, or broken before any sample */
+    kCodecBadHeader,  /* rate or channels out of range: see the fields */
+    kCodecTooLong,    /* more samples than the caller allows */
     kCodecOutOfMemory
 } CodecStatus;
 
 typedef struct CodecAudio {
     int sampleRate;
     int channels;
-    int sourceBits;   /* FLAC's bits per sample; 0 for the lossy formats */
-    float* samples;   /* interleaved, +-1; free with codecFree */
+    int sourceBits; /* FLAC's bits per sample; 0 for the lossy formats */
+    float* samples; /* interleaved, +-1; free with codecFree */
     int64_t frames;
 } CodecAudio;
 

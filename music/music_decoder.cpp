@@ -31,8 +31,8 @@ std::string headerRefusal(int64_t rate, int64_t channels) {
 }
 
 int32_t signExtend24(const uint8_t* p) {
-    const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                         (static_cast<uint32_t>(p[2]) << 16);
+    const uint32_t raw =
+        static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
     return static_cast<int32_t>(raw << 8) >> 8;
 }
 
@@ -49,12 +49,9 @@ float wavSample(const uint8_t* p, const WavLayout& layout) {
         return std::isfinite(value) ? value : 0.0f;
     }
     switch (layout.bitsPerSample) {
-    case 8:
-        return (static_cast<float>(p[0]) - 128.0f) * (1.0f / 128.0f);
-    case 16:
-        return static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
-    case 24:
-        return static_cast<float>(signExtend24(p)) * (1.0f / 8388608.0f);
+    case 8: return (static_cast<float>(p[0]) - 128.0f) * (1.0f / 128.0f);
+    case 16: return static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
+    case 24: return static_cast<float>(signExtend24(p)) * (1.0f / 8388608.0f);
     default: {
         const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                              (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -88,8 +85,7 @@ bool wavInfo(const WavLayout& layout, MusicInfo& info, std::string& error) {
     return true;
 }
 
-bool decodeWavSamples(const uint8_t* bytes, size_t size, int64_t maxSamples, DecodedMusic& music,
-                      std::string& error) {
+bool decodeWavSamples(const uint8_t* bytes, size_t size, int64_t maxSamples, DecodedMusic& music, std::string& error) {
     WavLayout layout;
     if (!readWavLayout(bytes, size, size, layout, error)) return false;
     if (!wavInfo(layout, music.info, error)) return false;
@@ -115,20 +111,13 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     const CodecStatus status = codecDecode(kind, bytes, size, headerOnly ? 1 : 0, kMinMusicRate, kMaxMusicRate,
                                            kMaxMusicChannels, maxSamples, &audio);
     switch (status) {
-    case kCodecOk:
-        break;
+    case kCodecOk: break;
     case kCodecUnreadable:
         error = std::string("is not a ") + musicFormatName(format) + " stream this program can decode";
         return false;
-    case kCodecBadHeader:
-        error = headerRefusal(audio.sampleRate, audio.channels);
-        return false;
-    case kCodecTooLong:
-        error = tooLong(maxSamples);
-        return false;
-    case kCodecOutOfMemory:
-        error = "does not fit in memory";
-        return false;
+    case kCodecBadHeader: error = headerRefusal(audio.sampleRate, audio.channels); return false;
+    case kCodecTooLong: error = tooLong(maxSamples); return false;
+    case kCodecOutOfMemory: error = "does not fit in memory"; return false;
     }
     music.info.format = format;
     music.info.sampleRate = audio.sampleRate;
@@ -180,14 +169,10 @@ bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& byte
 
 const char* musicFormatName(MusicFormat format) {
     switch (format) {
-    case MusicFormat::Wav:
-        return "WAV";
-    case MusicFormat::Flac:
-        return "FLAC";
-    case MusicFormat::OggVorbis:
-        return "Ogg Vorbis";
-    case MusicFormat::Mp3:
-        return "MP3";
+    case MusicFormat::Wav: return "WAV";
+    case MusicFormat::Flac: return "FLAC";
+    case MusicFormat::OggVorbis: return "Ogg Vorbis";
+    case MusicFormat::Mp3: return "MP3";
     }
     return "?";
 }
@@ -225,8 +210,8 @@ bool probeMusicFile(const std::string& path, MusicInfo& info, std::string& error
     std::vector<uint8_t> bytes;
     if (!readWhole(path, 65536, bytes, error)) return false;
     MusicFormat format;
-    if (bytes.size() == 65536 && sniffMusicFormat(bytes.data(), bytes.size(), format) &&
-        format != MusicFormat::Wav && !readWhole(path, SIZE_MAX, bytes, error)) {
+    if (bytes.size() == 65536 && sniffMusicFormat(bytes.data(), bytes.size(), format) && format != MusicFormat::Wav &&
+        !readWhole(path, SIZE_MAX, bytes, error)) {
         return false;
     }
     DecodedMusic music;

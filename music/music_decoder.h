@@ -34,9 +34,7 @@ struct DecodedMusic {
     std::vector<float> samples;
 
     int64_t frames() const { return info.channels > 0 ? static_cast<int64_t>(samples.size()) / info.channels : 0; }
-    double seconds() const {
-        return info.sampleRate > 0 ? static_cast<double>(frames()) / info.sampleRate : 0.0;
-    }
+    double seconds() const { return info.sampleRate > 0 ? static_cast<double>(frames()) / info.sampleRate : 0.0; }
 };
 
 // Limits a file is held to, whatever its header claims.

@@ -56,8 +56,7 @@ std::vector<uint8_t> wavImage(const WavHeader& h, const std::vector<uint8_t>& da
         put16(out, h.bits);
         put32(out, 3);  // front left and right
         put16(out, h.tag);
-        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                  0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        const uint8_t rest[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         out.insert(out.end(), rest, rest + 14);
     }
     putTag(out, "data");
@@ -115,22 +114,36 @@ TEST(MusicDecoder, EveryWavEncodingComesBackExactly) {
     };
     const std::vector<Case> cases = {
         {"8-bit", {1, 8, 2, 8000}, {0, 128, 255, 129}, {-1.0f, 0.0f, 127.0f / 128, 1.0f / 128}},
-        {"16-bit", {1, 16, 2, 44100}, littleEndian({-32768, 32767, -1, 1234}, 2),
+        {"16-bit",
+         {1, 16, 2, 44100},
+         littleEndian({-32768, 32767, -1, 1234}, 2),
          {-1.0f, 32767.0f / 32768, -1.0f / 32768, 1234.0f / 32768}},
-        {"24-bit", {1, 24, 2, 48000}, littleEndian({-8388608, 8388607, -1, 4660}, 3),
+        {"24-bit",
+         {1, 24, 2, 48000},
+         littleEndian({-8388608, 8388607, -1, 4660}, 3),
          {-1.0f, 8388607.0f / 8388608, -1.0f / 8388608, 4660.0f / 8388608}},
-        {"32-bit", {1, 32, 2, 96000}, littleEndian({-2147483648LL, 1LL << 30, -(1LL << 8), 0}, 4),
+        {"32-bit",
+         {1, 32, 2, 96000},
+         littleEndian({-2147483648LL, 1LL << 30, -(1LL << 8), 0}, 4),
          {-1.0f, 0.5f, -1.0f / (1 << 23), 0.0f}},
         {"float 32", {3, 32, 2, 48000}, rawBytes<float>({0.25f, -0.75f, 1.0f, -1e-7f}), {0.25f, -0.75f, 1.0f, -1e-7f}},
-        {"float 64", {3, 64, 2, 192000}, rawBytes<double>({0.125, -0.5, 0.3, 2.0}),
+        {"float 64",
+         {3, 64, 2, 192000},
+         rawBytes<double>({0.125, -0.5, 0.3, 2.0}),
          {0.125f, -0.5f, static_cast<float>(0.3), 2.0f}},
-        {"extensible 24-bit", {1, 24, 2, 48000, true}, littleEndian({100, -100, 8388607, 0}, 3),
+        {"extensible 24-bit",
+         {1, 24, 2, 48000, true},
+         littleEndian({100, -100, 8388607, 0}, 3),
          {100.0f / 8388608, -100.0f / 8388608, 8388607.0f / 8388608, 0.0f}},
-        {"extensible float", {3, 32, 2, 44100, true}, rawBytes<float>({0.5f, 0.5f, -0.5f, -0.5f}),
+        {"extensible float",
+         {3, 32, 2, 44100, true},
+         rawBytes<float>({0.5f, 0.5f, -0.5f, -0.5f}),
          {0.5f, 0.5f, -0.5f, -0.5f}},
         {"mono 16-bit", {1, 16, 1, 22050}, littleEndian({16384, -16384}, 2), {0.5f, -0.5f}},
-        {"floats that are no numbers", {3, 32, 2, 44100},
-         rawBytes<float>({NAN, INFINITY, -INFINITY, 0.5f}), {0.0f, 0.0f, 0.0f, 0.5f}},
+        {"floats that are no numbers",
+         {3, 32, 2, 44100},
+         rawBytes<float>({NAN, INFINITY, -INFINITY, 0.5f}),
+         {0.0f, 0.0f, 0.0f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,12 +288,9 @@ TEST(MusicDecoder, SizesThatLieKeepTheSamplesTheFileHas) {
         int64_t frames;
     };
     const Case cases[] = {
-        {"as written", -1, 0, 3},
-        {"bigger than the file", 1 << 20, 0, 3},
-        {"4 GiB", 0xFFFFFFFFLL, 0, 3},
-        {"zero (never filled in)", 0, 0, 3},
-        {"smaller than the data", 4, 0, 1},
-        {"the file cut inside a frame", -1, 3, 2},
+        {"as written", -1, 0, 3},           {"bigger than the file", 1 << 20, 0, 3},
+        {"4 GiB", 0xFFFFFFFFLL, 0, 3},      {"zero (never filled in)", 0, 0, 3},
+        {"smaller than the data", 4, 0, 1}, {"the file cut inside a frame", -1, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,10 +355,10 @@ TEST(MusicDecoder, TheFirstFrameAtOrAfterATime) {
         {-1.0, 44100, 0},
         {1.0, 44100, 44100},
         {1.0, 48000, 48000},
-        {0.5 / 48000, 48000, 1},       // half a frame in: the next one
-        {1.0 / 48000, 48000, 1},       // on a frame: that one
+        {0.5 / 48000, 48000, 1},                    // half a frame in: the next one
+        {1.0 / 48000, 48000, 1},                    // on a frame: that one
         {100.0 / (145.0 * 8 / 60), 44100, 228104},  // row 100 at 145 BPM: 228103.45
-        {0.1, 44100, 4410},            // 0.1 * 44100 is a hair over 4410 in binary
+        {0.1, 44100, 4410},                         // 0.1 * 44100 is a hair over 4410 in binary
     };
     for (const Case& c : cases)
         EXPECT_EQ(firstFrameAtOrAfter(c.seconds, c.rate), c.frame) << c.seconds << " s at " << c.rate;
