@@ -57,6 +57,11 @@ uint64_t frameOffset(const WavLayout& layout, double seconds) {
     return layout.dataStart + frame * layout.blockAlign;
 }
 
+double mixerSeekTime(double seconds, int sampleRate) {
+    if (sampleRate <= 0) return std::max(seconds, 0.0);
+    return (static_cast<double>(firstFrameAtOrAfter(seconds, sampleRate)) + 0.5) / sampleRate;
+}
+
 SDL_RWops* openExactSeekSource(const char* path) {
     SDL_RWops* file = SDL_RWFromFile(path, "rb");
     if (!file) return nullptr;

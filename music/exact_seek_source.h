@@ -25,3 +25,8 @@ void disarmExactSeek(SDL_RWops* source);
 // The byte offset of the first frame at or after `seconds`: pure, for the
 // reader and tests.
 uint64_t frameOffset(const WavLayout& layout, double seconds);
+
+// The time to hand the mixer's own seek, for the formats it seeks by frame
+// (FLAC, Ogg Vorbis, MP3): it truncates time * rate to a frame, so half a
+// frame past the first frame at or after `seconds` lands on that frame.
+double mixerSeekTime(double seconds, int sampleRate);

@@ -2,6 +2,7 @@
 
 #include "music/clock_smoothing.h"
 #include "music/exact_seek_source.h"
+#include "music/music_decoder.h"
 #include "music/music_file.h"
 
 #include <SDL.h>
@@ -58,6 +59,11 @@ bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat, bool ex
         source = openExactSeekSource(path);
         if (source) music = Mix_LoadMUS_RW(source, 1);  // closes the source on failure too
     }
+    // A WAV's seeks are placed by its source; the others' by time, which
+    // needs the file's rate.
+    MusicInfo info;
+    std::string unread;
+    const bool byTime = music && exactSeeks && probeMusicFile(path, info, unread) && info.format != MusicFormat::Wav;
     if (!music) {
         std::fprintf(stderr, "Failed to open music from %s\n", path);
         std::fprintf(stderr, "%s\n", SDL_GetError());
@@ -68,6 +74,7 @@ bool MusicClock::open(const char* path, double bpm, int32_t rowsPerBeat, bool ex
     if (music_) Mix_FreeMusic(music_);
     music_ = music;
     source_ = source;
+    seekRate_ = byTime ? info.sampleRate : 0;
     rowsPerSecond_ = rowsPerSecondFor(bpm, rowsPerBeat);
     return true;
 }
@@ -90,7 +97,7 @@ bool MusicClock::seek(double seconds) {
     if (!music_) return false;
     if (Mix_PlayingMusic() == 0) Mix_PlayMusic(music_, 0);
     if (source_) armExactSeek(source_, seconds);
-    const int status = Mix_SetMusicPosition(seconds);
+    const int status = Mix_SetMusicPosition(seekRate_ > 0 ? mixerSeekTime(seconds, seekRate_) : seconds);
     if (source_) disarmExactSeek(source_);
     if (status != 0) return false;
     smoothedPosition_ = seconds;

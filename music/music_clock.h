@@ -25,9 +25,11 @@ public:
     // effect to standard output and loads the music. On failure prints why to
     // standard error, leaves the device closed and gives false; a FIFO or
     // device at `path` fails so at once (music_file.h). With
-    // `exactSeeks` the music is read through a source that lands seeks on
-    // the frame asked for (see exact_seek_source.h); without, as the mixer
-    // reads a file by itself.
+    // `exactSeeks` every seek lands on the first frame at or after the time
+    // asked for, in the file's own rate: a WAV is read through a source that
+    // places the mixer's seek (see exact_seek_source.h), the other formats
+    // are given a time the mixer's own seek turns into that frame. Without,
+    // the mixer reads and seeks the file by itself.
     bool open(const char* path, double bpm, int32_t rowsPerBeat, bool exactSeeks = false);
     // Resumes paused music; otherwise plays it once from the start.
     void play();
@@ -58,6 +60,7 @@ private:
 
     Mix_Music* music_ = nullptr;
     SDL_RWops* source_ = nullptr;  // the exact-seek source, freed with music_; null without
+    int seekRate_ = 0;             // the file's rate when seeks are placed by time; 0 otherwise
     double smoothedPosition_ = 0.0;
     int64_t lastUpdate_ = 0;
     float rowsPerSecond_ = 0.0f;

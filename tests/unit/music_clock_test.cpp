@@ -1,6 +1,7 @@
 // The music clock against the real mixer on SDL's dummy audio driver, which
 // consumes audio in real time without a sound card.
 #include "music/music_clock.h"
+#include "music/music_decoder.h"
 #include "music/wav_file.h"
 
 #include "support/alloc_counter.h"
@@ -300,3 +301,39 @@ TEST_F(MusicClockTest, SeekWithoutMusicFails) {
 }
 
 }  // namespace
+
+// A seek lands on the first frame at or after the time, in the file's own
+// rate: the mixer's position (read while paused, so nothing plays past it)
+// is that frame exactly. The installed mixer's FLAC reader reports its
+// position by whole decoded blocks, so FLAC's landing is held by the
+// truncation table of ExactSeek instead.
+TEST_F(MusicClockTest, ASeekLandsOnTheFirstFrameAtOrAfterTheTimeInEveryFormat) {
+    struct Case {
+        const char* file;
+        int rate;
+    };
+    const Case cases[] = {
+        {"tone24_48k.wav", 48000},
+        {"tone16_44k.wav", 44100},
+        {"tone_48k.ogg", 48000},
+        {"tone_44k.mp3", 44100},
+    };
+    // Row times at 145 and 127.5 BPM: none is a whole frame at these rates.
+    std::vector<double> times = {7.0 / (127.5 * 4 / 60), 0.5 + 1.0 / 3 / 48000};
+    for (int row = 1; row < 28; row += 3) times.push_back(row / (145.0 * 8 / 60));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MusicClock clock;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(clock.open((std::string(QUILLMOTH_TEST_MUSIC_DIR) + "/" + c.file).c_str(), 145.0, 8, true));
+        testing::internal::GetCapturedStdout();
+        clock.play();
+        clock.pause();
+        for (double seconds : times) {
+            ASSERT_TRUE(clock.seek(seconds)) << Mix_GetError();
+            const double frame = Mix_GetMusicPosition(nullptr) * c.rate;
+            EXPECT_NEAR(frame, static_cast<double>(firstFrameAtOrAfter(seconds, c.rate)), 1e-6) << seconds << " s";
+        }
+        clock.close();
+    }
+}

@@ -73,3 +73,18 @@ TEST(ExactSeek, FrameOffsetsLandOnFramesWithinTheData) {
 }
 
 }  // namespace
+
+// The mixer's own seek truncates time * rate: the time handed to it lands on
+// the first frame at or after the time asked for, for every frame.
+TEST(ExactSeek, MixerSeekTimesTruncateToTheFrameAsked) {
+    for (int rate : {22050, 44100, 48000, 96000}) {
+        for (int64_t frame = 0; frame < 400000; frame += 7) {
+            const double seconds = static_cast<double>(frame) / rate;
+            ASSERT_EQ(static_cast<int64_t>(mixerSeekTime(seconds, rate) * rate), frame) << frame << " at " << rate;
+            // A third of a frame later: the next frame.
+            ASSERT_EQ(static_cast<int64_t>(mixerSeekTime(seconds + 1.0 / 3 / rate, rate) * rate), frame + 1)
+                << frame << " and a third at " << rate;
+        }
+    }
+    EXPECT_EQ(mixerSeekTime(-1.0, 44100) * 44100, 0.5);
+}
