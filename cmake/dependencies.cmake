@@ -4,11 +4,12 @@
 # QUILLMOTH_IMGUI_INCLUDE.
 #
 # - Without QUILLMOTH_DEPS_PREFIX (the development build): the system's.
-# - With it: SDL2 and SDL2_mixer (WAV only) from that prefix, linked
-#   statically, so the programs need nothing a desktop lacks. The Windows build
-#   (cmake/mingw-w64.cmake) needs it: scripts/deps/cross-deps.sh builds the
-#   prefix, ImGui included, and the C++ runtime and winpthread are linked in
-#   too, so no DLL goes beside the programs. The Linux release gets it from
+# - With it: SDL2 and SDL2_mixer (WAV, FLAC, Ogg Vorbis, MP3) from that
+#   prefix, linked statically, so the programs need nothing a desktop lacks.
+#   The Windows build (cmake/mingw-w64.cmake) needs it: scripts/deps/cross-deps.sh
+#   builds the prefix and keeps ImGui's sources in it (its core is built
+#   here), and the C++ runtime and winpthread are linked in too, so no DLL
+#   goes beside the programs. The Linux release gets it from
 #   scripts/deps/linux-deps.sh and takes ImGui, and its stb, from the system's
 #   static libraries; SDL loads X11, Wayland, GL and the sound server itself.
 set(QUILLMOTH_DEPS_PREFIX "" CACHE PATH
@@ -48,7 +49,6 @@ if(NOT WIN32)
 endif()
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 # Under the names the development build's pkg-config gives, so every target
 # links the same way in every build.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
@@ -57,10 +57,21 @@ add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-static)
 
 if(WIN32)
-  set(QUILLMOTH_IMGUI_BACKENDS ${QUILLMOTH_DEPS_PREFIX}/share/imgui/backends)
-  set(QUILLMOTH_IMGUI_INCLUDE ${QUILLMOTH_DEPS_PREFIX}/include/imgui)
+  # ImGui's core from the sources the prefix keeps, beside its backends.
+  set(QUILLMOTH_IMGUI_INCLUDE ${QUILLMOTH_DEPS_PREFIX}/share/imgui/src)
+  set(QUILLMOTH_IMGUI_BACKENDS ${QUILLMOTH_IMGUI_INCLUDE}/backends)
+  add_library(quillmoth_imgui_core STATIC
+    ${QUILLMOTH_IMGUI_INCLUDE}/imgui.cpp ${QUILLMOTH_IMGUI_INCLUDE}/imgui_draw.cpp
+    ${QUILLMOTH_IMGUI_INCLUDE}/imgui_tables.cpp ${QUILLMOTH_IMGUI_INCLUDE}/imgui_widgets.cpp
+    ${QUILLMOTH_IMGUI_INCLUDE}/imgui_demo.cpp ${QUILLMOTH_IMGUI_INCLUDE}/misc/cpp/imgui_stdlib.cpp)
+  target_include_directories(quillmoth_imgui_core SYSTEM PUBLIC ${QUILLMOTH_IMGUI_INCLUDE}
+                             ${QUILLMOTH_IMGUI_INCLUDE}/misc/cpp)
+  target_compile_options(quillmoth_imgui_core PRIVATE -w)
+  add_library(PkgConfig::IMGUI INTERFACE IMPORTED)
+  target_link_libraries(PkgConfig::IMGUI INTERFACE quillmoth_imgui_core)
   add_link_options(-static)
 else()
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   find_library(QUILLMOTH_STB_STATIC libstb.a REQUIRED)
   list(TRANSFORM IMGUI_LINK_LIBRARIES REPLACE ".*/libstb\\.so$" ${QUILLMOTH_STB_STATIC})
   set_target_properties(PkgConfig::IMGUI PROPERTIES INTERFACE_LINK_LIBRARIES "${IMGUI_LINK_LIBRARIES}")

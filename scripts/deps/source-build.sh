@@ -1,7 +1,8 @@
-# Sourced by scripts/deps/cross-deps.sh and scripts/deps/linux-deps.sh: building libraries
-# from Debian's own source packages into a prefix in a cache, keyed by their
-# versions. The caller sources lib/common.sh (say, die) and sets cache and prefix before
-# open_stage; cmake_build is its own (each passes its own toolchain).
+# Sourced by scripts/deps/linux-deps.sh, scripts/deps/cross-deps.sh and
+# scripts/deps/decoders.sh: libraries built from Debian's own source packages,
+# at the versions the development build links, into a prefix in a cache
+# (keyed by those versions and this recipe). The caller sources lib/common.sh
+# (say, die) and sets `cache` and `prefix` before open_stage.
 
 source_of() {  # binary package -> "srcpkg version"
   local out
@@ -10,6 +11,12 @@ source_of() {  # binary package -> "srcpkg version"
   else
     die "$1 is not installed, so the version the Linux build uses is unknown: run 'bash scripts/install-deps.sh'"
   fi
+}
+
+# A short hash of the files that say how the libraries are built: a change
+# to them makes a new prefix rather than reusing one built another way.
+recipe_of() {  # files...
+  cat "$@" | sha256sum | cut -c1-8
 }
 
 # apt-get source needs deb-src entries; scripts/deps/deb-src.sh adds them for the
@@ -21,12 +28,15 @@ ensure_source() {  # srcpkg version
   has_source "$1" "$2" || die "no source package $1 $2 in the archive"
 }
 
-# A work folder in the cache, removed on exit; the prefix is staged in it.
+# A work folder in the cache, removed on exit. Libraries are configured for
+# their final prefix and installed under `stage`, the same prefix below a
+# DESTDIR, so nothing in them names the work folder.
 open_stage() {
   mkdir -p "$cache"
   work=$(mktemp -d "$cache/.build.XXXXXX")
   trap 'rm -rf "$work"' EXIT
-  stage=$work/prefix
+  destdir=$work/dest
+  stage=$destdir$prefix
   mkdir -p "$stage"
 }
 
@@ -37,14 +47,47 @@ fetch() {  # srcpkg version -> prints the unpacked directory
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
 }
 
+# SDL2_mixer as the release programs need it: WAV, and the FLAC, Ogg Vorbis
+# and MP3 decoders it carries inside it (dr_flac, stb_vorbis, dr_mp3), so a
+# musician's file plays with no codec library beside the programs.
+mixer_flags=(
+  -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_INSTALL=ON
+  -DSDL2MIXER_WAVE=ON
+  -DSDL2MIXER_FLAC=ON -DSDL2MIXER_FLAC_DRFLAC=ON -DSDL2MIXER_FLAC_LIBFLAC=OFF
+  -DSDL2MIXER_VORBIS=STB
+  -DSDL2MIXER_MP3=ON -DSDL2MIXER_MP3_DRMP3=ON -DSDL2MIXER_MP3_MPG123=OFF
+  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_CMD=OFF
+  -DSDL2MIXER_GME=OFF -DSDL2MIXER_WAVPACK=OFF
+)
+
+# Configures, builds and installs one CMake project for the final prefix,
+# into the stage. `toolchain_flags` (set by the caller) picks the compilers;
+# the stage is where later projects find the earlier ones.
+cmake_build() {  # source dir, build dir, extra args...
+  local src=$1 bld=$2; shift 2
+  cmake -S "$src" -B "$bld" "${toolchain_flags[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DCMAKE_PREFIX_PATH="$stage" -DQUILLMOTH_DEPS_PREFIX="$stage" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-}" "$@" >&2
+  cmake --build "$bld" -j"$jobs" >&2
+  DESTDIR=$destdir cmake --install "$bld" >&2
+}
+
+# SDL2 and SDL2_mixer, static, for the toolchain in `toolchain_flags`.
+build_sdl_and_mixer() {  # sdl_src sdl_ver mixer_src mixer_ver [extra SDL flags...]
+  local sdl_src=$1 sdl_ver=$2 mixer_src=$3 mixer_ver=$4; shift 4
+  ensure_source "$sdl_src" "$sdl_ver"
+  say "SDL2 $sdl_ver (static)"
+  cmake_build "$(fetch "$sdl_src" "$sdl_ver")" "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "$@"
+  say "SDL2_mixer $mixer_ver (static: WAV, FLAC, Ogg Vorbis, MP3)"
+  cmake_build "$(fetch "$mixer_src" "$mixer_ver")" "$work/build-mixer" "${mixer_flags[@]}"
+}
+
 # Moves the staged prefix into place, its versions (standard input) beside it,
 # and prints the prefix.
 close_stage() {
-  # CMake and pkg-config files name the staging folder; point them at the
-  # final place before the rename.
-  { grep -rlIF "$stage" "$stage" 2>/dev/null || true; } | while read -r f; do
-    sed -i "s|$stage|$prefix|g" "$f"
-  done
+  if grep -rlIF "$work" "$stage" >&2; then
+    die "the files above name the build's work folder"
+  fi
   cat >"$stage/versions.txt"
   touch "$stage/.complete"
   # A leftover without the mark is not ours to trust; a complete one from a
