@@ -12,6 +12,7 @@
 #include "demo/production.h"
 #include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
+#include "music/music_decoder.h"
 #include "music/wav_file.h"
 #include "platform/offscreen_context.h"
 
@@ -103,17 +104,20 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
     }
 
     const std::string musicPath = production.musicPath();
-    WavAudio music;
-    if (!readWavFile(musicPath, music, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
-        return 1;
+    DecodedMusic music;
+    {
+        WavAudio wav;
+        if (!readWavFile(musicPath, wav, error)) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
+            return 1;
+        }
+        music.info.sampleRate = wav.sampleRate;
+        music.info.channels = wav.channels;
+        music.info.sourceBits = 16;
+        for (const int16_t sample : wav.samples) music.samples.push_back(static_cast<float>(sample) / 32768.0f);
     }
-    const double musicSeconds =
-        music.sampleRate > 0 && music.channels > 0
-            ? static_cast<double>(music.samples.size() / static_cast<size_t>(music.channels)) / music.sampleRate
-            : 0.0;
     const int64_t endFrame =
-        options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(musicSeconds, options.fps);
+        options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(music.seconds(), options.fps);
     if (options.firstFrame >= endFrame) {
         std::fprintf(stderr, "%s: nothing to capture: the music ends at frame %lld\n", kProgram,
                      static_cast<long long>(endFrame));
@@ -124,9 +128,9 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
     const bool withAudio = !options.noAudio && kind != capture::OutputKind::PngSequence;
     if (withAudio) {
         audio = capture::audioSpanFrom(
-            music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.sampleRate));
+            music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.info.sampleRate));
     }
-    music = WavAudio{};  // the span is all that's needed from here
+    music = DecodedMusic{};  // the span is all that's needed from here
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

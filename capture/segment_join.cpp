@@ -211,7 +211,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
     video->avg_frame_rate = video->r_frame_rate = AVRational{fps, 1};
     AudioTrack audio;
     if (hasAudio && !audio.open(file, music, kind, error)) return false;
-    if (!file.writeHeader(hasAudio ? movieTimescaleFor(fps, music.sampleRate) : 0, error)) return false;
+    if (!file.writeHeader(hasAudio ? movieTimescaleFor(fps, music.sampleRate()) : 0, error)) return false;
 
     AVPacket* packet = av_packet_alloc();
     int64_t shownUntil = firstFrame;  // frames [firstFrame, shownUntil) have been written
@@ -236,7 +236,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
             ok = file.write(packet, error);
             av_packet_unref(packet);
             shownUntil = std::max(shownUntil, pts + 1);
-            if (ok && hasAudio) ok = audio.encodeUntil(sampleAtFrame(shownUntil, fps, music.sampleRate), error);
+            if (ok && hasAudio) ok = audio.encodeUntil(sampleAtFrame(shownUntil, fps, music.sampleRate()), error);
         }
         if (ok && result != AVERROR_EOF) {
             error = "cannot read segment " + segmentPaths[i] + ": " + avErrorText(result);
