@@ -165,6 +165,17 @@ AVStream* openEncoderStream(OutputFile& file, AVCodecContext* codec, const AVCod
     return stream;
 }
 
+namespace {
+
+bool encoderTakesRate(const AVCodec* codec, int sampleRate) {
+    if (!codec->supported_samplerates) return true;
+    for (const int* rate = codec->supported_samplerates; *rate != 0; ++rate)
+        if (*rate == sampleRate) return true;
+    return false;
+}
+
+}  // namespace
+
 bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, std::string& error) {
     if (span.sampleRate() <= 0 || span.channels() < 1 || span.channels() > 8) {
         error = "music has an unusable sample rate or channel count";
@@ -175,6 +186,12 @@ bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, 
     codec_ = codec ? avcodec_alloc_context3(codec) : nullptr;
     if (!codec_) {
         error = std::string("no ") + (mp4_ ? "AAC" : "FLAC") + " encoder in this libavcodec";
+        return false;
+    }
+    // Said plainly, before anything is rendered: the encoder alone would
+    // only say "Invalid argument".
+    if (!encoderTakesRate(codec, span.sampleRate())) {
+        error = "AAC cannot carry music at " + std::to_string(span.sampleRate()) + " Hz (an .mkv keeps any rate)";
         return false;
     }
     // The music's own rate in every kind; FLAC keeps its depth too.

@@ -375,3 +375,30 @@ TEST(CaptureMediaWriter, AacKeepsThe48kHzOfItsSource) {
     EXPECT_NEAR(media.audioStartSeconds * kHighRate, static_cast<double>(range.first), 1.0);
     EXPECT_NEAR(static_cast<double>(capture_test::loudestSample(media)), 4000.0, 48.0);
 }
+
+// A rate AAC has no place for (such as 192 kHz) is refused when the file is
+// opened, saying so, and leaves no file; FLAC takes it.
+TEST(CaptureMediaWriter, ARateAacCannotCarryIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    DecodedMusic music = musicWithClick(10, 20000);
+    music.info.sampleRate = 192000;
+    const capture::AudioSpan span = capture::audioSpanFrom(music, capture::sampleRangeForFrames(0, 2, kFps, 192000));
+    capture::MediaWriter writer;
+    capture::MediaSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    settings.kind = capture::OutputKind::Mp4;
+    std::string error;
+    EXPECT_FALSE(writer.open(dir.path() + "/high.mp4", settings, &span, 0, error));
+    EXPECT_EQ(error, "AAC cannot carry music at 192000 Hz (an .mkv keeps any rate)");
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{});
+
+    ASSERT_TRUE(writeFrames(dir.path() + "/high.mkv", capture::OutputKind::Mkv, 0, 2, false, &span, false, error))
+        << error;
+    capture_test::DecodedMedia media;
+    ASSERT_TRUE(capture_test::decodeMedia(dir.path() + "/high.mkv", media, error)) << error;
+    EXPECT_EQ(media.sampleRate, 192000);
+    EXPECT_EQ(static_cast<int64_t>(media.samples.size()), 2 * 12800);
+}
