@@ -1,7 +1,5 @@
 #include "capture/audio_span.h"
 
-#include "music/wav_file.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -49,18 +47,12 @@ bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t end
         error = "bad frame span for the music";
         return false;
     }
-    WavAudio wav;
+    DecodedMusic music;
     std::string why;
-    if (!readWavFile(musicPath, wav, why)) {
+    if (!decodeMusicFile(musicPath, music, why)) {
         error = "music " + musicPath + ": " + why;
         return false;
     }
-    DecodedMusic music;
-    music.info.sampleRate = wav.sampleRate;
-    music.info.channels = wav.channels;
-    music.info.sourceBits = 16;
-    music.samples.reserve(wav.samples.size());
-    for (const int16_t sample : wav.samples) music.samples.push_back(static_cast<float>(sample) / 32768.0f);
     span = audioSpanFrom(music, sampleRangeForFrames(firstFrame, endFrame, fps, music.info.sampleRate));
     return true;
 }

@@ -13,7 +13,6 @@
 #include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
 #include "music/music_decoder.h"
-#include "music/wav_file.h"
 #include "platform/offscreen_context.h"
 
 #include <unistd.h>
@@ -105,16 +104,9 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
 
     const std::string musicPath = production.musicPath();
     DecodedMusic music;
-    {
-        WavAudio wav;
-        if (!readWavFile(musicPath, wav, error)) {
-            std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
-            return 1;
-        }
-        music.info.sampleRate = wav.sampleRate;
-        music.info.channels = wav.channels;
-        music.info.sourceBits = 16;
-        for (const int16_t sample : wav.samples) music.samples.push_back(static_cast<float>(sample) / 32768.0f);
+    if (!decodeMusicFile(musicPath, music, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
+        return 1;
     }
     const int64_t endFrame =
         options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(music.seconds(), options.fps);

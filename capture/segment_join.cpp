@@ -125,7 +125,7 @@ bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& err
 }
 
 bool joinSegments(const std::string& outPath, const std::vector<std::string>& segmentPaths,
-                  const std::string& musicWavPath, std::string& error) {
+                  const std::string& musicPath, std::string& error) {
     std::string why;
     const OutputKind kind = outputKindFor(outPath, why);
     if (kind != OutputKind::Mp4 && kind != OutputKind::Mkv) {
@@ -187,7 +187,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
     const int64_t endFrame = infos.back().endFrame;
 
     AudioSpan music;
-    if (!musicWavPath.empty() && !loadAudioSpan(musicWavPath, firstFrame, endFrame, fps, music, error)) {
+    if (!musicPath.empty() && !loadAudioSpan(musicPath, firstFrame, endFrame, fps, music, error)) {
         freeParameters();
         return false;
     }
