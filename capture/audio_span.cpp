@@ -57,6 +57,16 @@ bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t end
     return true;
 }
 
+AudioSpan stereoFrom(const AudioSpan& span) {
+    if (span.channels() != 1) return span;
+    AudioSpan stereo = span;
+    stereo.source.channels = 2;
+    stereo.samples.clear();
+    stereo.samples.reserve(span.samples.size() * 2);
+    for (const float sample : span.samples) stereo.samples.insert(stereo.samples.end(), {sample, sample});
+    return stereo;
+}
+
 int losslessBitsFor(const MusicInfo& source) {
     return !source.sourceFloat && source.sourceBits > 0 && source.sourceBits <= 16 ? 16 : 24;
 }

@@ -48,6 +48,10 @@ AudioSpan audioSpanFrom(const DecodedMusic& music, SampleRange range);
 bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
                    std::string& error);
 
+// The span with its one channel in both of two, for a video that must be
+// stereo; a span of two or more channels comes back as it is.
+AudioSpan stereoFrom(const AudioSpan& span);
+
 // Bits of each sample in a lossless copy of the span: 16 for integer sources
 // of up to 16 bits (8-bit samples fit exactly), else 24, which a float holds
 // exactly (24 and 32-bit integers, float and lossy sources).

@@ -122,6 +122,8 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
         audio = capture::audioSpanFrom(
             music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.info.sampleRate));
     }
+    // Parties ask for stereo sound: a mono song plays on both sides.
+    if (options.party) audio = capture::stereoFrom(audio);
     music = DecodedMusic{};  // the span is all that's needed from here
 
     std::signal(SIGINT, onSignal);

@@ -378,6 +378,39 @@ TEST_F(Capture, APartyVideoIsMainProfileLevel41At30FpsWithStereoAac) {
     EXPECT_GE(std::atol(audio["bit_rate"].c_str()), 128000) << probed.out;
 }
 
+// A 48 kHz song keeps its rate in the party's AAC, and a mono one is made
+// stereo there (what a party asks), at the party's bit rate.
+TEST_F(Capture, APartyVideoKeepsA48kHzSongsRateAndPlaysAMonoSongInStereo) {
+    const std::string ffprobe = programOnPath("ffprobe");
+    if (ffprobe.empty()) GTEST_SKIP() << "ffprobe is not installed";
+    const int rate = 48000;
+    // Noise, so the encoder spends its bit rate; frames of two samples make
+    // kMusicSeconds of mono.
+    const std::vector<int32_t> noise = distinct24BitSamples(static_cast<int64_t>(kMusicSeconds * rate) / 2);
+    writeFile(dir.path() + "/res/vexel_aineet.wav", pcm24Wav(noise, rate, 1));
+    const RunResult run = capture({"--party", "--size", "64x36", "--frames", "0:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    RunOptions probe;
+    probe.program = ffprobe;
+    probe.arguments = {"-v",
+                       "error",
+                       "-select_streams",
+                       "a:0",
+                       "-of",
+                       "compact",
+                       "-show_entries",
+                       "stream=codec_name,sample_rate,channels,bit_rate",
+                       "out/quillmoth-party.mp4"};
+    const RunResult probed = runQuillmoth(dir.path(), probe);
+    ASSERT_EQ(probed.exitStatus, 0) << probed.err;
+    const auto audio = compactFields(probed.out.substr(0, probed.out.find('\n')));
+    EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name") : "", "aac") << probed.out;
+    EXPECT_EQ(audio.count("sample_rate") ? audio.at("sample_rate") : "", "48000") << probed.out;
+    EXPECT_EQ(audio.count("channels") ? audio.at("channels") : "", "2") << probed.out;
+    EXPECT_GE(std::atol(audio.count("bit_rate") ? audio.at("bit_rate").c_str() : "0"), 128000) << probed.out;
+}
+
 TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     struct Case {
         std::vector<std::string> arguments;

@@ -141,3 +141,24 @@ TEST(CaptureAudioSpan, SamplesBecomeTheSourcesIntegers) {
     EXPECT_EQ(capture::sampleToInteger(100.4f / 32768.0f, 16), 100);
     EXPECT_EQ(capture::sampleToInteger(100.6f / 32768.0f, 16), 101);
 }
+
+TEST(CaptureAudioSpan, StereoFromMonoPlaysTheOneChannelOnBoth) {
+    capture::AudioSpan mono;
+    mono.source.sampleRate = 48000;
+    mono.source.channels = 1;
+    mono.source.sourceBits = 24;
+    mono.firstSample = 96;
+    mono.samples = {0.25f, -0.5f, 0.125f};
+    mono.silenceAfter = 7;
+    const capture::AudioSpan stereo = capture::stereoFrom(mono);
+    EXPECT_EQ(stereo.channels(), 2);
+    EXPECT_EQ(stereo.sampleRate(), 48000);
+    EXPECT_EQ(stereo.source.sourceBits, 24);
+    EXPECT_EQ(stereo.firstSample, 96);
+    EXPECT_EQ(stereo.samples, (std::vector<float>{0.25f, 0.25f, -0.5f, -0.5f, 0.125f, 0.125f}));
+    EXPECT_EQ(stereo.frameCount(), mono.frameCount());
+
+    const capture::AudioSpan again = capture::stereoFrom(stereo);
+    EXPECT_EQ(again.channels(), 2);
+    EXPECT_EQ(again.samples, stereo.samples);
+}
