@@ -1,8 +1,7 @@
 #include "capture/audio_span.h"
 
-#include "music/wav_file.h"
-
 #include <algorithm>
+#include <cmath>
 
 namespace capture {
 
@@ -24,16 +23,15 @@ SampleRange sampleRangeForFrames(int64_t firstFrame, int64_t endFrame, int fps, 
     return range;
 }
 
-AudioSpan audioSpanFrom(const WavAudio& music, SampleRange range) {
+AudioSpan audioSpanFrom(const DecodedMusic& music, SampleRange range) {
     AudioSpan span;
-    span.sampleRate = music.sampleRate;
-    span.channels = music.channels;
+    span.source = music.info;
     span.firstSample = range.first;
-    if (music.channels <= 0 || range.end <= range.first) return span;
-    const int64_t channels = music.channels;
-    const int64_t available = static_cast<int64_t>(music.samples.size()) / channels;
+    if (music.info.channels <= 0 || range.end <= range.first) return span;
+    const int64_t channels = music.info.channels;
+    const int64_t available = music.frames();
     const int64_t storedEnd = std::max(range.first, std::min(range.end, available));
-    span.samples.assign(static_cast<size_t>((storedEnd - range.first) * channels), 0);
+    span.samples.assign(static_cast<size_t>((storedEnd - range.first) * channels), 0.0f);
     span.silenceAfter = range.end - storedEnd;
     const int64_t from = std::max<int64_t>(range.first, 0);
     const int64_t to = storedEnd;
@@ -43,20 +41,42 @@ AudioSpan audioSpanFrom(const WavAudio& music, SampleRange range) {
     return span;
 }
 
-bool loadAudioSpan(const std::string& wavPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
+bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
                    std::string& error) {
     if (fps <= 0 || endFrame < firstFrame) {
         error = "bad frame span for the music";
         return false;
     }
-    WavAudio music;
+    DecodedMusic music;
     std::string why;
-    if (!readWavFile(wavPath, music, why)) {
-        error = "music " + wavPath + ": " + why;
+    if (!decodeMusicFile(musicPath, music, why)) {
+        error = "music " + musicPath + ": " + why;
         return false;
     }
-    span = audioSpanFrom(music, sampleRangeForFrames(firstFrame, endFrame, fps, music.sampleRate));
+    span = audioSpanFrom(music, sampleRangeForFrames(firstFrame, endFrame, fps, music.info.sampleRate));
     return true;
+}
+
+AudioSpan stereoFrom(const AudioSpan& span) {
+    if (span.channels() != 1) return span;
+    AudioSpan stereo = span;
+    stereo.source.channels = 2;
+    stereo.samples.clear();
+    stereo.samples.reserve(span.samples.size() * 2);
+    for (const float sample : span.samples) stereo.samples.insert(stereo.samples.end(), {sample, sample});
+    return stereo;
+}
+
+int losslessBitsFor(const MusicInfo& source) {
+    return !source.sourceFloat && source.sourceBits > 0 && source.sourceBits <= 16 ? 16 : 24;
+}
+
+int32_t sampleToInteger(float sample, int bits) {
+    const double scale = static_cast<double>(int64_t{1} << (bits - 1));
+    // Clipped before the conversion: a float source may go past full scale,
+    // and NaN must not reach an integer.
+    const double scaled = std::isnan(sample) ? 0.0 : std::nearbyint(static_cast<double>(sample) * scale);
+    return static_cast<int32_t>(std::clamp(scaled, -scale, scale - 1.0));
 }
 
 }  // namespace capture

@@ -1,11 +1,11 @@
 // The music's samples for a span of video frames.
 #pragma once
 
+#include "music/music_decoder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct WavAudio;
 
 namespace capture {
 
@@ -15,17 +15,21 @@ struct SampleRange {
     int64_t end = 0;
 };
 
-// 16-bit interleaved samples covering exactly one span of frames.
+// Interleaved samples covering exactly one span of frames, at the music's own
+// rate and with its depth, so the file written can keep both.
 struct AudioSpan {
-    int sampleRate = 0;
-    int channels = 0;
-    int64_t firstSample = 0;       // position of samples[0] in the music
-    std::vector<int16_t> samples;  // interleaved: the part of the span that the music covers
+    MusicInfo source;            // the music's rate, channels and depth
+    int64_t firstSample = 0;     // position of samples[0] in the music
+    std::vector<float> samples;  // interleaved, full scale at +-1: the part of the span that the music covers
     // Sample frames of silence after `samples`: a span past the music's end
     // costs no memory however long it is.
     int64_t silenceAfter = 0;
 
-    int64_t storedFrames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+    int sampleRate() const { return source.sampleRate; }
+    int channels() const { return source.channels; }
+    int64_t storedFrames() const {
+        return source.channels > 0 ? static_cast<int64_t>(samples.size()) / source.channels : 0;
+    }
     int64_t frameCount() const { return storedFrames() + silenceAfter; }
 };
 
@@ -38,10 +42,23 @@ SampleRange sampleRangeForFrames(int64_t firstFrame, int64_t endFrame, int fps, 
 // The music's samples for `range`; past the music's end (or before its start)
 // silence, so the span is always complete. Silence past the end is counted in
 // silenceAfter, not stored.
-AudioSpan audioSpanFrom(const WavAudio& music, SampleRange range);
+AudioSpan audioSpanFrom(const DecodedMusic& music, SampleRange range);
 
-// Reads the WAV and takes the span for frames [firstFrame, endFrame) at fps.
-bool loadAudioSpan(const std::string& wavPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
+// Reads the music and takes the span for frames [firstFrame, endFrame) at fps.
+bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t endFrame, int fps, AudioSpan& span,
                    std::string& error);
+
+// The span with its one channel in both of two, for a video that must be
+// stereo; a span of two or more channels comes back as it is.
+AudioSpan stereoFrom(const AudioSpan& span);
+
+// Bits of each sample in a lossless copy of the span: 16 for integer sources
+// of up to 16 bits (8-bit samples fit exactly), else 24, which a float holds
+// exactly (24 and 32-bit integers, float and lossy sources).
+int losslessBitsFor(const MusicInfo& source);
+
+// One sample as a signed integer of `bits` (16 or 24), rounded and clipped to
+// its range: a sample from a source of up to `bits` bits comes back exactly.
+int32_t sampleToInteger(float sample, int bits);
 
 }  // namespace capture

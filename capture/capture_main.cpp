@@ -12,7 +12,7 @@
 #include "demo/production.h"
 #include "demo/scene_table.h"
 #include "music/clock_smoothing.h"
-#include "music/wav_file.h"
+#include "music/music_decoder.h"
 #include "platform/offscreen_context.h"
 
 #include <unistd.h>
@@ -103,17 +103,13 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
     }
 
     const std::string musicPath = production.musicPath();
-    WavAudio music;
-    if (!readWavFile(musicPath, music, error)) {
+    DecodedMusic music;
+    if (!decodeMusicFile(musicPath, music, error)) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, musicPath.c_str(), error.c_str());
         return 1;
     }
-    const double musicSeconds =
-        music.sampleRate > 0 && music.channels > 0
-            ? static_cast<double>(music.samples.size() / static_cast<size_t>(music.channels)) / music.sampleRate
-            : 0.0;
     const int64_t endFrame =
-        options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(musicSeconds, options.fps);
+        options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(music.seconds(), options.fps);
     if (options.firstFrame >= endFrame) {
         std::fprintf(stderr, "%s: nothing to capture: the music ends at frame %lld\n", kProgram,
                      static_cast<long long>(endFrame));
@@ -124,9 +120,11 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
     const bool withAudio = !options.noAudio && kind != capture::OutputKind::PngSequence;
     if (withAudio) {
         audio = capture::audioSpanFrom(
-            music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.sampleRate));
+            music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.info.sampleRate));
     }
-    music = WavAudio{};  // the span is all that's needed from here
+    // Parties ask for stereo sound: a mono song plays on both sides.
+    if (options.party) audio = capture::stereoFrom(audio);
+    music = DecodedMusic{};  // the span is all that's needed from here
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -8,7 +8,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libswresample/swresample.h>
 }
 
 #include <unistd.h>
@@ -144,7 +143,6 @@ void OutputFile::abandon() {
 
 AudioTrack::~AudioTrack() {
     avcodec_free_context(&codec_);
-    swr_free(&convert_);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
 }
@@ -167,8 +165,19 @@ AVStream* openEncoderStream(OutputFile& file, AVCodecContext* codec, const AVCod
     return stream;
 }
 
+namespace {
+
+bool encoderTakesRate(const AVCodec* codec, int sampleRate) {
+    if (!codec->supported_samplerates) return true;
+    for (const int* rate = codec->supported_samplerates; *rate != 0; ++rate)
+        if (*rate == sampleRate) return true;
+    return false;
+}
+
+}  // namespace
+
 bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, std::string& error) {
-    if (span.sampleRate <= 0 || span.channels < 1 || span.channels > 8) {
+    if (span.sampleRate() <= 0 || span.channels() < 1 || span.channels() > 8) {
         error = "music has an unusable sample rate or channel count";
         return false;
     }
@@ -179,19 +188,29 @@ bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, 
         error = std::string("no ") + (mp4_ ? "AAC" : "FLAC") + " encoder in this libavcodec";
         return false;
     }
-    codec_->sample_rate = span.sampleRate;
-    av_channel_layout_default(&codec_->ch_layout, span.channels);
-    codec_->sample_fmt = mp4_ ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-    if (mp4_) codec_->bit_rate = 96000 * span.channels;
-    codec_->time_base = AVRational{1, span.sampleRate};
-    stream_ = openEncoderStream(file, codec_, codec, "audio", error);
-    if (!stream_) return false;
-    int result = swr_alloc_set_opts2(&convert_, &codec_->ch_layout, codec_->sample_fmt, span.sampleRate,
-                                     &codec_->ch_layout, AV_SAMPLE_FMT_S16, span.sampleRate, 0, nullptr);
-    if (result < 0 || (result = swr_init(convert_)) < 0) {
-        error = "cannot set up the sample conversion: " + avErrorText(result);
+    // Said plainly, before anything is rendered: the encoder alone would
+    // only say "Invalid argument".
+    if (!encoderTakesRate(codec, span.sampleRate())) {
+        error = "AAC cannot carry music at " + std::to_string(span.sampleRate()) + " Hz (an .mkv keeps any rate)";
         return false;
     }
+    // The music's own rate in every kind; FLAC keeps its depth too.
+    codec_->sample_rate = span.sampleRate();
+    av_channel_layout_default(&codec_->ch_layout, span.channels());
+    flacBits_ = losslessBitsFor(span.source);
+    if (mp4_) {
+        codec_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        codec_->bit_rate = 96000 * span.channels();
+    } else if (flacBits_ == 16) {
+        codec_->sample_fmt = AV_SAMPLE_FMT_S16;
+    } else {
+        // FLAC takes 24-bit samples in the top bits of 32.
+        codec_->sample_fmt = AV_SAMPLE_FMT_S32;
+        codec_->bits_per_raw_sample = 24;
+    }
+    codec_->time_base = AVRational{1, span.sampleRate()};
+    stream_ = openEncoderStream(file, codec_, codec, "audio", error);
+    if (!stream_) return false;
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     if (!frame_ || !packet_) {
@@ -199,12 +218,12 @@ bool AudioTrack::open(OutputFile& file, const AudioSpan& span, OutputKind kind, 
         return false;
     }
     frame_->format = codec_->sample_fmt;
-    frame_->sample_rate = span.sampleRate;
+    frame_->sample_rate = span.sampleRate();
     av_channel_layout_copy(&frame_->ch_layout, &codec_->ch_layout);
     // Encoders that take any frame size report none.
     frameSize_ = codec_->frame_size > 0 ? codec_->frame_size : 1024;
     frame_->nb_samples = static_cast<int>(frameSize_);
-    result = av_frame_get_buffer(frame_, 0);
+    int result = av_frame_get_buffer(frame_, 0);
     if (result < 0) {
         error = "cannot allocate an audio frame: " + avErrorText(result);
         return false;
@@ -243,20 +262,28 @@ bool AudioTrack::encodeFrame(int64_t count, std::string& error) {
         return false;
     }
     frame_->nb_samples = static_cast<int>(count);
-    const int64_t channels = span_->channels;
-    const int16_t* samples = span_->samples.data() + fed_ * channels;
+    const int64_t channels = span_->channels();
+    const float* samples = span_->samples.data() + fed_ * channels;
     if (fed_ + count > span_->storedFrames()) {
         // Into the silence after the music: what's stored, then zeros.
-        silence_.assign(static_cast<size_t>(count * channels), 0);
+        silence_.assign(static_cast<size_t>(count * channels), 0.0f);
         const int64_t stored = std::max<int64_t>(0, span_->storedFrames() - fed_);
         std::copy(samples, samples + stored * channels, silence_.begin());
         samples = silence_.data();
     }
-    const uint8_t* input = reinterpret_cast<const uint8_t*>(samples);
-    result = swr_convert(convert_, frame_->data, static_cast<int>(count), &input, static_cast<int>(count));
-    if (result != count) {
-        error = "sample conversion failed";
-        return false;
+    const int64_t total = count * channels;
+    if (mp4_) {
+        // AAC takes the floats as they are, one plane per channel.
+        for (int64_t c = 0; c < channels; ++c) {
+            float* plane = reinterpret_cast<float*>(frame_->extended_data[c]);
+            for (int64_t i = 0; i < count; ++i) plane[i] = samples[i * channels + c];
+        }
+    } else if (flacBits_ == 16) {
+        int16_t* out = reinterpret_cast<int16_t*>(frame_->data[0]);
+        for (int64_t i = 0; i < total; ++i) out[i] = static_cast<int16_t>(sampleToInteger(samples[i], 16));
+    } else {
+        int32_t* out = reinterpret_cast<int32_t*>(frame_->data[0]);
+        for (int64_t i = 0; i < total; ++i) out[i] = sampleToInteger(samples[i], 24) * 256;
     }
     frame_->pts = span_->firstSample + fed_;
     result = avcodec_send_frame(codec_, frame_);
@@ -292,7 +319,7 @@ OutputFile::AudioEdit AudioTrack::edit() const {
     edit.firstSample = span_->firstSample;
     edit.sampleCount = span_->frameCount();
     edit.priming = codec_->initial_padding;
-    edit.sampleRate = span_->sampleRate;
+    edit.sampleRate = span_->sampleRate();
     return edit;
 }
 

@@ -17,7 +17,6 @@ struct AVCodecContext;
 struct AVStream;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 struct AVDictionary;
 }
 
@@ -77,8 +76,9 @@ public:
     AudioTrack(const AudioTrack&) = delete;
     AudioTrack& operator=(const AudioTrack&) = delete;
 
-    // AAC for mp4, FLAC for mkv. Before the file's header is written; the
-    // span must outlive the track.
+    // AAC for mp4, FLAC for mkv, both at the span's own rate; FLAC at 16 or
+    // 24 bits as losslessBitsFor says. Before the file's header is written;
+    // the span must outlive the track.
     bool open(OutputFile& file, const AudioSpan& span, OutputKind kind, std::string& error);
     // Encodes the span's samples before absolute sample `end` that fill whole
     // encoder frames.
@@ -96,13 +96,13 @@ private:
     const AudioSpan* span_ = nullptr;
     AVCodecContext* codec_ = nullptr;
     AVStream* stream_ = nullptr;
-    SwrContext* convert_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     int64_t frameSize_ = 1024;
-    int64_t fed_ = 0;               // samples of the span given to the encoder
-    std::vector<int16_t> silence_;  // one encoder frame, where the span runs past the music
-    int64_t ptsShift_ = 0;          // added to packet times; see open()
+    int64_t fed_ = 0;             // samples of the span given to the encoder
+    std::vector<float> silence_;  // one encoder frame, where the span runs past the music
+    int flacBits_ = 16;           // mkv: the depth FLAC keeps (losslessBitsFor)
+    int64_t ptsShift_ = 0;        // added to packet times; see open()
     bool mp4_ = false;
 };
 

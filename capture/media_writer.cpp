@@ -125,7 +125,7 @@ bool MediaWriter::State::openVideo(const std::string& path, std::string& error) 
         return false;
     }
     if (hasAudio && !audio.open(file, audioSpan, settings.kind, error)) return false;
-    const int timescale = hasAudio ? movieTimescaleFor(settings.fps, audioSpan.sampleRate) : 0;
+    const int timescale = hasAudio ? movieTimescaleFor(settings.fps, audioSpan.sampleRate()) : 0;
     return file.writeHeader(timescale, error);
 }
 
@@ -244,7 +244,7 @@ bool MediaWriter::writeFrame(const uint8_t* firstRow, ptrdiff_t strideBytes, std
     if (!s.drainVideo(error)) return false;
     ++s.written;
     // The music up to the next frame's start, so packets interleave.
-    if (s.hasAudio && !s.audio.encodeUntil(sampleAtFrame(index + 1, s.settings.fps, s.audioSpan.sampleRate), error))
+    if (s.hasAudio && !s.audio.encodeUntil(sampleAtFrame(index + 1, s.settings.fps, s.audioSpan.sampleRate()), error))
         return false;
     return true;
 }

@@ -125,7 +125,7 @@ bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& err
 }
 
 bool joinSegments(const std::string& outPath, const std::vector<std::string>& segmentPaths,
-                  const std::string& musicWavPath, std::string& error) {
+                  const std::string& musicPath, std::string& error) {
     std::string why;
     const OutputKind kind = outputKindFor(outPath, why);
     if (kind != OutputKind::Mp4 && kind != OutputKind::Mkv) {
@@ -187,7 +187,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
     const int64_t endFrame = infos.back().endFrame;
 
     AudioSpan music;
-    if (!musicWavPath.empty() && !loadAudioSpan(musicWavPath, firstFrame, endFrame, fps, music, error)) {
+    if (!musicPath.empty() && !loadAudioSpan(musicPath, firstFrame, endFrame, fps, music, error)) {
         freeParameters();
         return false;
     }
@@ -211,7 +211,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
     video->avg_frame_rate = video->r_frame_rate = AVRational{fps, 1};
     AudioTrack audio;
     if (hasAudio && !audio.open(file, music, kind, error)) return false;
-    if (!file.writeHeader(hasAudio ? movieTimescaleFor(fps, music.sampleRate) : 0, error)) return false;
+    if (!file.writeHeader(hasAudio ? movieTimescaleFor(fps, music.sampleRate()) : 0, error)) return false;
 
     AVPacket* packet = av_packet_alloc();
     int64_t shownUntil = firstFrame;  // frames [firstFrame, shownUntil) have been written
@@ -236,7 +236,7 @@ bool joinSegments(const std::string& outPath, const std::vector<std::string>& se
             ok = file.write(packet, error);
             av_packet_unref(packet);
             shownUntil = std::max(shownUntil, pts + 1);
-            if (ok && hasAudio) ok = audio.encodeUntil(sampleAtFrame(shownUntil, fps, music.sampleRate), error);
+            if (ok && hasAudio) ok = audio.encodeUntil(sampleAtFrame(shownUntil, fps, music.sampleRate()), error);
         }
         if (ok && result != AVERROR_EOF) {
             error = "cannot read segment " + segmentPaths[i] + ": " + avErrorText(result);

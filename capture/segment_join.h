@@ -22,10 +22,10 @@ bool inspectSegment(const std::string& path, SegmentInfo& info, std::string& err
 
 // Joins `segments` (all .mp4 or all .mkv, the same kind as `outPath`, with
 // identical codec parameters and consecutive frame ranges, in order) into
-// `outPath`, keeping their absolute timestamps. When `musicWavPath` is not
+// `outPath`, keeping their absolute timestamps. When `musicPath` is not
 // empty, the music for the joined frames [first A, last B) is encoded once
 // and added. Written under a temporary name and renamed when complete.
 bool joinSegments(const std::string& outPath, const std::vector<std::string>& segmentPaths,
-                  const std::string& musicWavPath, std::string& error);
+                  const std::string& musicPath, std::string& error);
 
 }  // namespace capture

@@ -5,6 +5,7 @@
 #include "e2e_support.h"
 #include "music/clock_smoothing.h"
 #include "music/wav_file.h"
+#include "support/pcm24_wav.h"
 #include "unit/capture_media_decode.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,35 @@ TEST_F(Capture, TheReadmesParallelSegmentsJoinIntoOneRun) {
     EXPECT_EQ(both.samples, single.samples);
 }
 
+// A song at 48 kHz and 24 bits: the mkv's audio is at 48 kHz, 24-bit, and
+// holds exactly the source's samples for the rendered frames.
+TEST_F(Capture, A24Bit48kHzSongKeepsItsRateAndEverySampleInTheMkv) {
+    const int rate = 48000;
+    const std::vector<int32_t> source = distinct24BitSamples(static_cast<int64_t>(kMusicSeconds * rate));
+    writeFile(dir.path() + "/res/vexel_aineet.wav", pcm24Wav(source, rate, 2));
+    const RunResult run = capture({"--out", "out/deep.mkv", "--size", "64x36", "--fps", "30", "--frames", "20:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("Captured 25 frames (20 to 44) at 64x36, 30 fps"), std::string::npos) << run.err;
+
+    const capture_test::DecodedMedia media = decode("out/deep.mkv");
+    ASSERT_EQ(media.frames.size(), 25u);
+    ASSERT_TRUE(media.hasAudio);
+    EXPECT_EQ(media.sampleRate, rate);
+    EXPECT_EQ(media.channels, 2);
+    EXPECT_EQ(media.sampleFormat, "s32");
+    EXPECT_EQ(media.bitsPerRawSample, 24);
+    EXPECT_NEAR(media.audioStartSeconds, 20.0 / kFps, 0.0005);
+    // Frames 20 to 44 at 30 fps are samples 32000 to 72000 at 48 kHz.
+    const int64_t first = 20 * rate / kFps, end = 45 * rate / kFps;
+    ASSERT_EQ(static_cast<int64_t>(media.samples32.size()), (end - first) * 2);
+    int64_t differing = 0, firstDifference = -1;
+    for (size_t i = 0; i < media.samples32.size(); ++i) {
+        if (media.samples32[i] == source[static_cast<size_t>(first) * 2 + i] * 256) continue;
+        if (differing++ == 0) firstDifference = static_cast<int64_t>(i);
+    }
+    EXPECT_EQ(differing, 0) << "first at sample " << firstDifference;
+}
+
 TEST_F(Capture, PastTheMusicsEndTheAudioIsSilenceForTheWholeSpan) {
     // The music lasts 2 s = 60 frames; frames 50 to 69 reach 10 frames past it.
     const RunResult run = capture({"--out", "out/tail.mkv", "--size", "32x18", "--fps", "30", "--frames", "50:70"});
@@ -346,6 +376,39 @@ TEST_F(Capture, APartyVideoIsMainProfileLevel41At30FpsWithStereoAac) {
     EXPECT_EQ(audio["codec_name"], "aac") << probed.out;
     EXPECT_EQ(audio["channels"], "2");
     EXPECT_GE(std::atol(audio["bit_rate"].c_str()), 128000) << probed.out;
+}
+
+// A 48 kHz song keeps its rate in the party's AAC, and a mono one is made
+// stereo there (what a party asks), at the party's bit rate.
+TEST_F(Capture, APartyVideoKeepsA48kHzSongsRateAndPlaysAMonoSongInStereo) {
+    const std::string ffprobe = programOnPath("ffprobe");
+    if (ffprobe.empty()) GTEST_SKIP() << "ffprobe is not installed";
+    const int rate = 48000;
+    // Noise, so the encoder spends its bit rate; frames of two samples make
+    // kMusicSeconds of mono.
+    const std::vector<int32_t> noise = distinct24BitSamples(static_cast<int64_t>(kMusicSeconds * rate) / 2);
+    writeFile(dir.path() + "/res/vexel_aineet.wav", pcm24Wav(noise, rate, 1));
+    const RunResult run = capture({"--party", "--size", "64x36", "--frames", "0:45"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    RunOptions probe;
+    probe.program = ffprobe;
+    probe.arguments = {"-v",
+                       "error",
+                       "-select_streams",
+                       "a:0",
+                       "-of",
+                       "compact",
+                       "-show_entries",
+                       "stream=codec_name,sample_rate,channels,bit_rate",
+                       "out/quillmoth-party.mp4"};
+    const RunResult probed = runQuillmoth(dir.path(), probe);
+    ASSERT_EQ(probed.exitStatus, 0) << probed.err;
+    const auto audio = compactFields(probed.out.substr(0, probed.out.find('\n')));
+    EXPECT_EQ(audio.count("codec_name") ? audio.at("codec_name") : "", "aac") << probed.out;
+    EXPECT_EQ(audio.count("sample_rate") ? audio.at("sample_rate") : "", "48000") << probed.out;
+    EXPECT_EQ(audio.count("channels") ? audio.at("channels") : "", "2") << probed.out;
+    EXPECT_GE(std::atol(audio.count("bit_rate") ? audio.at("bit_rate").c_str() : "0"), 128000) << probed.out;
 }
 
 TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {

@@ -1,6 +1,6 @@
 // Decodes what the capture wrote, in process through libav*, for the capture
 // media tests: every video frame as RGB24 with its time, and the audio as
-// 16-bit samples with the time of the first one.
+// 16-bit and as 32-bit samples with the time of the first one.
 #pragma once
 
 extern "C" {
@@ -30,6 +30,11 @@ struct DecodedMedia {
     int channels = 0;
     double audioStartSeconds = 0;  // time of samples[0]
     std::vector<int16_t> samples;  // interleaved
+    // The same at 32 bits, the stored sample in the top bits: a 24-bit
+    // sample v is v * 256.
+    std::vector<int32_t> samples32;
+    std::string sampleFormat;  // the decoder's, e.g. "s16", "s32", "fltp"
+    int bitsPerRawSample = 0;
     int decodeErrors = 0;
 };
 
@@ -63,12 +68,16 @@ inline bool decodeMedia(const std::string& path, DecodedMedia& out, std::string&
             out.hasAudio = true;
             out.sampleRate = context->sample_rate;
             out.channels = context->ch_layout.nb_channels;
+            const char* name = av_get_sample_fmt_name(context->sample_fmt);
+            out.sampleFormat = name ? name : "";
+            out.bitsPerRawSample = context->bits_per_raw_sample;
         } else {
             avcodec_free_context(&context);
         }
     }
     SwsContext* toRgb = nullptr;
     SwrContext* toS16 = nullptr;
+    SwrContext* toS32 = nullptr;
     bool firstAudio = true;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
@@ -100,6 +109,10 @@ inline bool decodeMedia(const std::string& path, DecodedMedia& out, std::string&
                                         &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
                                         frame->sample_rate, 0, nullptr);
                     swr_init(toS16);
+                    swr_alloc_set_opts2(&toS32, &frame->ch_layout, AV_SAMPLE_FMT_S32, frame->sample_rate,
+                                        &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
+                                        frame->sample_rate, 0, nullptr);
+                    swr_init(toS32);
                 }
                 if (firstAudio) out.audioStartSeconds = seconds;
                 firstAudio = false;
@@ -107,6 +120,10 @@ inline bool decodeMedia(const std::string& path, DecodedMedia& out, std::string&
                 out.samples.resize(at + static_cast<size_t>(frame->nb_samples) * out.channels);
                 uint8_t* target = reinterpret_cast<uint8_t*>(out.samples.data() + at);
                 swr_convert(toS16, &target, frame->nb_samples, const_cast<const uint8_t**>(frame->extended_data),
+                            frame->nb_samples);
+                out.samples32.resize(out.samples.size());
+                uint8_t* target32 = reinterpret_cast<uint8_t*>(out.samples32.data() + at);
+                swr_convert(toS32, &target32, frame->nb_samples, const_cast<const uint8_t**>(frame->extended_data),
                             frame->nb_samples);
             }
         }
@@ -133,6 +150,7 @@ inline bool decodeMedia(const std::string& path, DecodedMedia& out, std::string&
     av_frame_free(&frame);
     sws_freeContext(toRgb);
     swr_free(&toS16);
+    swr_free(&toS32);
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avformat_close_input(&format);

@@ -3,6 +3,7 @@
 #include "capture/segment_join.h"
 #include "music/wav_file.h"
 
+#include "support/pcm24_wav.h"
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"
 
@@ -149,6 +150,36 @@ TEST(CaptureSegmentJoin, TwoSegmentsEqualOneRun) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(complaints, "");
     }
+}
+
+// Music at 48 kHz and 24 bits: the join adds it at its own rate and depth,
+// every sample of the joined frames' span as the file has it.
+TEST(CaptureSegmentJoin, A24Bit48kHzSongJoinsExactly) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    constexpr int kHighRate = 48000;
+    const std::vector<int32_t> integers = distinct24BitSamples(kHighRate);
+    const std::string music = dir.path() + "/music.wav";
+    writeFile(music, pcm24Wav(integers, kHighRate, 2));
+    const std::string first = dir.path() + "/part1.mkv", second = dir.path() + "/part2.mkv";
+    const std::string joined = dir.path() + "/joined.mkv";
+    std::string error;
+    ASSERT_TRUE(render(first, 3, 9, 64, "", error)) << error;
+    ASSERT_TRUE(render(second, 9, 14, 64, "", error)) << error;
+    ASSERT_TRUE(capture::joinSegments(joined, {first, second}, music, error)) << error;
+
+    capture_test::DecodedMedia media;
+    ASSERT_TRUE(capture_test::decodeMedia(joined, media, error)) << error;
+    ASSERT_EQ(media.frames.size(), 11u);
+    ASSERT_TRUE(media.hasAudio);
+    EXPECT_EQ(media.sampleRate, kHighRate);
+    EXPECT_EQ(media.sampleFormat, "s32");
+    EXPECT_EQ(media.bitsPerRawSample, 24);
+    const int64_t from = 3 * 1600, to = 14 * 1600;  // 1600 samples a frame at 30 fps
+    ASSERT_EQ(static_cast<int64_t>(media.samples32.size()), (to - from) * 2);
+    std::vector<int32_t> want(integers.begin() + from * 2, integers.begin() + to * 2);
+    for (int32_t& value : want) value *= 256;
+    EXPECT_TRUE(media.samples32 == want);
 }
 
 TEST(CaptureSegmentJoin, RefusesSegmentsThatDoNotFit) {

@@ -1,8 +1,9 @@
 #include "capture/audio_span.h"
 #include "capture/media_writer.h"
 #include "image/png_writer.h"
-#include "music/wav_file.h"
+#include "music/music_decoder.h"
 
+#include "support/pcm24_wav.h"
 #include "support/temp_dir.h"
 #include "unit/capture_media_decode.h"
 
@@ -57,15 +58,16 @@ std::vector<uint8_t> flatFrame(int64_t index) {
     return rgba;
 }
 
-// Stereo music: silence with one loud sample at `click` (opposite signs on
-// the two channels, so a swapped or mixed channel shows).
-WavAudio musicWithClick(int64_t click, int64_t length) {
-    WavAudio music;
-    music.sampleRate = kRate;
-    music.channels = 2;
-    music.samples.assign(static_cast<size_t>(length) * 2, 0);
-    music.samples[click * 2] = 20000;
-    music.samples[click * 2 + 1] = -20000;
+// Stereo 16-bit music: silence with one loud sample at `click` (opposite
+// signs on the two channels, so a swapped or mixed channel shows).
+DecodedMusic musicWithClick(int64_t click, int64_t length) {
+    DecodedMusic music;
+    music.info.sampleRate = kRate;
+    music.info.channels = 2;
+    music.info.sourceBits = 16;
+    music.samples.assign(static_cast<size_t>(length) * 2, 0.0f);
+    music.samples[click * 2] = 20000 / 32768.0f;
+    music.samples[click * 2 + 1] = -20000 / 32768.0f;
     return music;
 }
 
@@ -97,6 +99,20 @@ bool writeFrames(const std::string& path, capture::OutputKind kind, int64_t firs
 
 // The encoders' chatter would bury the test output.
 const bool quiet = (capture::quietLibav(), true);
+
+// ffprobe's `key=value` lines for the first audio stream's `entries`.
+std::string probeAudio(const std::string& path, const std::string& entries) {
+    const std::string command =
+        "ffprobe -v error -select_streams a:0 -show_entries stream=" + entries + " -of default=nw=1 '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string output;
+    char chunk[256];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, got);
+    pclose(pipe);
+    return output;
+}
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -133,6 +149,7 @@ TEST(CaptureMediaWriter, MkvIsLosslessAndFrameAndSampleExact) {
             ASSERT_TRUE(media.hasAudio);
             EXPECT_EQ(media.sampleRate, kRate);
             EXPECT_EQ(media.channels, 2);
+            EXPECT_EQ(media.sampleFormat, "s16") << "a 16-bit source stays 16-bit";
             // Matroska times are in milliseconds; the samples themselves are exact.
             EXPECT_NEAR(media.audioStartSeconds, static_cast<double>(range.first) / kRate, 0.0005);
             EXPECT_EQ(static_cast<int64_t>(media.samples.size()), (range.end - range.first) * 2);
@@ -285,4 +302,103 @@ TEST(CaptureMediaWriter, Mp4AudioEditListSkipsThePrimingAsFfprobeSeesIt) {
     EXPECT_NE(output.find("st: 1, edit list 0 - media time: -1, duration: 66150"), std::string::npos) << output;
     EXPECT_NE(output.find("st: 1, edit list 1 - media time: 1024, duration: 14700"), std::string::npos) << output;
     EXPECT_NE(output.find("skip 1024"), std::string::npos);
+}
+
+// A source deeper than 16 bits keeps its depth and its rate in the mkv: FLAC
+// at 24 bits (in s32) with every sample as the source had it.
+TEST(CaptureMediaWriter, MkvKeepsA24BitAnd48kHzSourceExactly) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    constexpr int kHighRate = 48000;
+    const struct {
+        const char* name;
+        int bits;
+        bool isFloat;
+    } sources[] = {{"24-bit", 24, false}, {"32-bit float", 32, true}};
+    for (const auto& source : sources) {
+        for (const int64_t first : {0, 7}) {
+            SCOPED_TRACE(testing::Message() << source.name << ", from frame " << first);
+            const std::vector<int32_t> integers = distinct24BitSamples(kHighRate);
+            DecodedMusic music;
+            music.info.sampleRate = kHighRate;
+            music.info.channels = 2;
+            music.info.sourceBits = source.bits;
+            music.info.sourceFloat = source.isFloat;
+            for (const int32_t value : integers) music.samples.push_back(static_cast<float>(value) / 8388608.0f);
+            const capture::SampleRange range = capture::sampleRangeForFrames(first, first + 10, kFps, kHighRate);
+            ASSERT_EQ(range.first, first * 1600);
+            const capture::AudioSpan span = capture::audioSpanFrom(music, range);
+            const std::string path = dir.path() + "/deep.mkv";
+            std::string error;
+            ASSERT_TRUE(writeFrames(path, capture::OutputKind::Mkv, first, 10, false, &span, false, error)) << error;
+
+            capture_test::DecodedMedia media;
+            ASSERT_TRUE(capture_test::decodeMedia(path, media, error)) << error;
+            ASSERT_TRUE(media.hasAudio);
+            EXPECT_EQ(media.sampleRate, kHighRate);
+            EXPECT_EQ(media.sampleFormat, "s32");
+            EXPECT_EQ(media.bitsPerRawSample, 24);
+            EXPECT_NEAR(media.audioStartSeconds, static_cast<double>(range.first) / kHighRate, 0.0005);
+            ASSERT_EQ(static_cast<int64_t>(media.samples32.size()), (range.end - range.first) * 2);
+            int64_t differing = 0, firstDifference = -1;
+            for (size_t i = 0; i < media.samples32.size(); ++i) {
+                if (media.samples32[i] / 256 == integers[range.first * 2 + i] && media.samples32[i] % 256 == 0)
+                    continue;
+                if (differing++ == 0) firstDifference = static_cast<int64_t>(i);
+            }
+            EXPECT_EQ(differing, 0) << "first at sample " << firstDifference;
+        }
+    }
+}
+
+TEST(CaptureMediaWriter, AacKeepsThe48kHzOfItsSource) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    constexpr int kHighRate = 48000;
+    const int64_t first = 45;
+    const capture::SampleRange range = capture::sampleRangeForFrames(first, first + 10, kFps, kHighRate);
+    DecodedMusic music = musicWithClick(range.first + 4000, range.end + 10);
+    music.info.sampleRate = kHighRate;
+    music.info.sourceBits = 24;
+    const capture::AudioSpan span = capture::audioSpanFrom(music, range);
+    const std::string path = dir.path() + "/capture.mp4";
+    std::string error;
+    ASSERT_TRUE(writeFrames(path, capture::OutputKind::Mp4, first, 10, true, &span, false, error)) << error;
+    EXPECT_EQ(probeAudio(path, "codec_name,sample_rate"), "codec_name=aac\nsample_rate=48000\n");
+
+    capture_test::DecodedMedia media;
+    ASSERT_TRUE(capture_test::decodeMedia(path, media, error)) << error;
+    EXPECT_EQ(media.sampleRate, kHighRate);
+    EXPECT_EQ(media.decodeErrors, 0);
+    // The edit list is in 48 kHz samples: the priming is skipped and the
+    // click is where the source has it.
+    EXPECT_NEAR(media.audioStartSeconds * kHighRate, static_cast<double>(range.first), 1.0);
+    EXPECT_NEAR(static_cast<double>(capture_test::loudestSample(media)), 4000.0, 48.0);
+}
+
+// A rate AAC has no place for (such as 192 kHz) is refused when the file is
+// opened, saying so, and leaves no file; FLAC takes it.
+TEST(CaptureMediaWriter, ARateAacCannotCarryIsRefusedAtOnce) {
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    DecodedMusic music = musicWithClick(10, 20000);
+    music.info.sampleRate = 192000;
+    const capture::AudioSpan span = capture::audioSpanFrom(music, capture::sampleRangeForFrames(0, 2, kFps, 192000));
+    capture::MediaWriter writer;
+    capture::MediaSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.fps = kFps;
+    settings.kind = capture::OutputKind::Mp4;
+    std::string error;
+    EXPECT_FALSE(writer.open(dir.path() + "/high.mp4", settings, &span, 0, error));
+    EXPECT_EQ(error, "AAC cannot carry music at 192000 Hz (an .mkv keeps any rate)");
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{});
+
+    ASSERT_TRUE(writeFrames(dir.path() + "/high.mkv", capture::OutputKind::Mkv, 0, 2, false, &span, false, error))
+        << error;
+    capture_test::DecodedMedia media;
+    ASSERT_TRUE(capture_test::decodeMedia(dir.path() + "/high.mkv", media, error)) << error;
+    EXPECT_EQ(media.sampleRate, 192000);
+    EXPECT_EQ(static_cast<int64_t>(media.samples.size()), 2 * 12800);
 }
