@@ -3,7 +3,7 @@
 // lane listed, for a synthetic production of 25,000 keys over 100 tracks and
 // for the shipped production. Playing, so the view follows the playhead.
 // And the music strip's making, once per load, for the shipped song.
-#include "music/wav_file.h"
+#include "music/music_decoder.h"
 #include "studio/track_document.h"
 #include "studio/track_editor.h"
 #include "studio/track_editor_view.h"
@@ -60,8 +60,8 @@ void drawFrames(benchmark::State& state, const std::string& text, double songRow
     editor.setLanes(laneOrder(names, {}, {"pingScene", "pongScene"}, {}));
     editor.selectLane(0);
     TrackEditorView view(editor, kShippedTempo);
-    std::vector<int16_t> music(static_cast<size_t>(songRows / 19.333 * 44100) * 2, 0);
-    for (size_t i = 0; i < music.size(); ++i) music[i] = static_cast<int16_t>(8000 * std::sin(i * 0.01));
+    std::vector<float> music(static_cast<size_t>(songRows / 19.333 * 44100) * 2, 0.0f);
+    for (size_t i = 0; i < music.size(); ++i) music[i] = static_cast<float>(8000 * std::sin(i * 0.01) / 32768);
     view.setWaveform(waveformPeaks(music.data(), music.size() / 2, 2, 44100));
 
     EditorFrame frame;
@@ -99,20 +99,21 @@ void BM_ShippedZoomedIn(benchmark::State& state) { drawFrames(state, shippedText
 // The strip of the shipped song (135 s, 44.1 kHz stereo): peaks, RMS and
 // three bands per block, as the studio makes it when the music loads.
 void BM_MusicStripOfTheShippedSong(benchmark::State& state) {
-    WavAudio audio;
+    DecodedMusic music;
     std::string error;
-    if (!readWavFile(QUILLMOTH_SOURCE_DIR "/res/vexel_aineet.wav", audio, error)) {
+    if (!decodeMusicFile(QUILLMOTH_SOURCE_DIR "/res/vexel_aineet.wav", music, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const size_t frames = audio.samples.size() / audio.channels;
+    const size_t frames = static_cast<size_t>(music.frames());
     size_t blocks = 0;
     for (auto _ : state) {
-        const WaveformPeaks peaks = waveformPeaks(audio.samples.data(), frames, audio.channels, audio.sampleRate);
+        const WaveformPeaks peaks =
+            waveformPeaks(music.samples.data(), frames, music.info.channels, music.info.sampleRate);
         blocks = peaks.low.size();
         benchmark::DoNotOptimize(peaks.band[kHighBand].data());
     }
-    state.counters["seconds"] = static_cast<double>(frames) / audio.sampleRate;
+    state.counters["seconds"] = music.seconds();
     state.counters["blocks"] = static_cast<double>(blocks);
 }
 

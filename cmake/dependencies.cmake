@@ -16,6 +16,7 @@ set(QUILLMOTH_DEPS_PREFIX "" CACHE PATH
   "Prefix of the statically linked SDL2 and SDL2_mixer (the Windows build and the Linux release)")
 
 find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
 # The audio decoders SDL2_mixer carries (dr_flac, dr_mp3, stb_vorbis), as
 # headers taken from Debian's source package of the mixer the build links.
 set(QUILLMOTH_DECODERS_DIR "" CACHE PATH

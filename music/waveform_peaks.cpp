@@ -14,7 +14,7 @@ constexpr double kOnsetsApartSeconds = 0.06;
 
 }  // namespace
 
-WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate, int samplesPerBlock,
+WaveformPeaks waveformPeaks(const float* samples, size_t frames, int channels, int sampleRate, int samplesPerBlock,
                             BandEdges edges) {
     WaveformPeaks peaks;
     peaks.sampleRate = sampleRate;
@@ -26,7 +26,7 @@ WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels,
     peaks.rms.assign(blocks, 0.0f);
     for (std::vector<float>& band : peaks.band) band.assign(blocks, 0.0f);
     BandSplit split(sampleRate, edges);
-    const float scale = 1.0f / (32768.0f * channels);
+    const float scale = 1.0f / static_cast<float>(channels);
     for (size_t block = 0; block < blocks; ++block) {
         const size_t first = block * peaks.samplesPerBlock;
         const size_t last = std::min(frames, first + peaks.samplesPerBlock);
@@ -35,9 +35,9 @@ WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels,
         double squares = 0.0;
         double bandSquares[kBandCount] = {0.0, 0.0, 0.0};
         for (size_t frame = first; frame < last; ++frame) {
-            int sum = 0;
+            float sum = 0.0f;
             for (int c = 0; c < channels; ++c) sum += samples[frame * channels + c];
-            const float value = static_cast<float>(sum) * scale;
+            const float value = sum * scale;
             low = std::min(low, value);
             high = std::max(high, value);
             squares += value * value;

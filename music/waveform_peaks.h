@@ -31,11 +31,11 @@ struct WaveformPeaks {
     }
 };
 
-// Peaks, levels and bands of interleaved 16-bit samples, all channels mixed
-// into one. Any rate gives bands (their edges follow it); no channels or no
+// Peaks, levels and bands of interleaved samples (full scale +-1), all
+// channels mixed into one. Any rate gives bands (their edges follow it); no channels or no
 // rate give no blocks; fewer frames than a block give one short block.
-WaveformPeaks waveformPeaks(const int16_t* samples, size_t frames, int channels, int sampleRate,
-                            int samplesPerBlock = 64, BandEdges edges = BandEdges());
+WaveformPeaks waveformPeaks(const float* samples, size_t frames, int channels, int sampleRate, int samplesPerBlock = 64,
+                            BandEdges edges = BandEdges());
 
 // Where hits start: the bands' level (weighted by kBandWeight, in a
 // logarithm) rising sharply over a few milliseconds, at most one per 60 ms.

@@ -2,7 +2,7 @@
 
 #include "demo/scene_table.h"
 #include "gl/gl.h"
-#include "music/wav_file.h"
+#include "music/music_decoder.h"
 #include "platform/offscreen_context.h"
 
 #include <imgui.h>
@@ -44,16 +44,24 @@ std::vector<ProgramSlot> programSlots(Demo& demo, const std::vector<SceneEntry>&
     return slots;
 }
 
-// The music's strip for the editor; when the file can't be read (the mixer
-// may play what this reader refuses), none, which hides the strip.
-WaveformPeaks loadWaveform(const std::string& path) {
-    WavAudio audio;
-    std::string error;
-    if (!readWavFile(path, audio, error) || audio.channels <= 0) {
-        std::printf("[studio] no music strip: %s\n", error.c_str());
-        return WaveformPeaks();
-    }
-    return waveformPeaks(audio.samples.data(), audio.samples.size() / audio.channels, audio.channels, audio.sampleRate);
+// The music's strip for the editor, made away from the frames: decoding a
+// long song takes a while, and the first picture must not wait for it.
+// When the file can't be decoded (the mixer may play what the decoder
+// refuses), none, which hides the strip, and `why` says so.
+MusicStrip loadMusicStrip(const std::string& path) {
+    const auto start = SteadyClock::now();
+    MusicStrip strip;
+    DecodedMusic music;
+    if (!decodeMusicFile(path, music, strip.why)) return strip;
+    const MusicInfo& info = music.info;
+    strip.peaks =
+        waveformPeaks(music.samples.data(), static_cast<size_t>(music.frames()), info.channels, info.sampleRate);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.1f s of %d Hz %s %s, ready after %.0f ms", music.seconds(), info.sampleRate,
+                  info.sourceBits > 0 ? (std::to_string(info.sourceBits) + "-bit").c_str() : "",
+                  musicFormatName(info.format), millisecondsSince(start));
+    strip.said = line;
+    return strip;
 }
 
 }  // namespace
@@ -108,7 +116,7 @@ bool Studio::start() {
     for (const ProgramSlot& slot : programSlots(demo_, production_.scenes))
         shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
     tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
-    view_.setWaveform(loadWaveform(music));
+    strip_ = std::async(std::launch::async, loadMusicStrip, music);
     watcher_.watchFolderOf(kTrackText);
     watcher_.watchFolder(kTrackDir);
     watcher_.watchFolderOf(demo_.syncDevice()->basePath());
@@ -132,6 +140,7 @@ void Studio::run() {
                                                       &demo_.compositeProgram(), &demo_.presentProgram()};
         shaders_.rebuild(onScreen, 1);
 
+        takeMusicStrip();
         frame();
         const float cpuMs = static_cast<float>(millisecondsSince(frameStart));
         overlay_.record(cpuMs, demo_.passTimers());
@@ -175,6 +184,17 @@ void Studio::lookAtFiles(SteadyClock::time_point now) {
     if (!changed) return;
     shaders_.look();
     if (tracks_->look()) editor_.forgetMissingKeys();
+}
+
+void Studio::takeMusicStrip() {
+    if (!strip_.valid() || strip_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    MusicStrip strip = strip_.get();
+    if (strip.why.empty()) {
+        std::printf("[studio] music strip: %s\n", strip.said.c_str());
+        view_.setWaveform(std::move(strip.peaks));
+    } else {
+        std::printf("[studio] no music strip: %s\n", strip.why.c_str());
+    }
 }
 
 void Studio::sayWatcherNotices() {

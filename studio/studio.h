@@ -7,6 +7,7 @@
 #include "demo/production.h"
 #include "io/file_watcher.h"
 #include "music/music_clock.h"
+#include "music/waveform_peaks.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
 #include "shader/compile_report.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +40,14 @@ DemoBuildOptions studioBuild(const Production& production);
 // --check: builds every program offscreen and says how many built; 0 when
 // all did.
 int runCheck(const Production& production);
+
+// The editor's picture of the music, or why there is none, and the line
+// that says what it was made of.
+struct MusicStrip {
+    WaveformPeaks peaks;
+    std::string why;
+    std::string said;
+};
 
 class Studio {
 public:
@@ -55,6 +65,8 @@ private:
     // The files' stamps are examined when the watcher says one may have
     // changed; a rebuild may have read includes from new folders.
     void lookAtFiles(SteadyClock::time_point now);
+    // Shows the music's strip once it has been made.
+    void takeMusicStrip();
 
     void sayWatcherNotices();
     void handleEvents();
@@ -117,6 +129,7 @@ private:
     double seekRow_ = 0.0;
     bool seekPending_ = false;
     bool shownFirst_ = false;
+    std::future<MusicStrip> strip_;
     bool logFrames_ = false;
     bool shiftHeld_ = false;
     SteadyClock::time_point seekStart_;

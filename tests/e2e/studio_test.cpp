@@ -605,9 +605,10 @@ TEST_F(StudioRun, DraggingAKeyWithTheMouseMovesItInTime) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
-// 24-bit PCM: the mixer plays it, the strip's reader (16-bit only) refuses it.
-std::string wav24(double seconds) {
-    const uint32_t rate = 44100, channels = 2, bytesPerFrame = 6;
+// Silent stereo WAV bytes: `tag` 1 is PCM, 6 A-law (which the mixer plays
+// and the decoder does not read).
+std::string silentWav(double seconds, uint32_t rate, uint32_t bits, uint32_t tag = 1) {
+    const uint32_t channels = 2, bytesPerFrame = channels * bits / 8;
     const uint32_t dataSize = static_cast<uint32_t>(seconds * rate) * bytesPerFrame;
     std::string bytes;
     auto put32 = [&](uint32_t v) {
@@ -620,44 +621,66 @@ std::string wav24(double seconds) {
     put32(36 + dataSize);
     bytes += "WAVEfmt ";
     put32(16);
-    put16(1);  // PCM
+    put16(tag);
     put16(channels);
     put32(rate);
     put32(rate * bytesPerFrame);
     put16(bytesPerFrame);
-    put16(24);
+    put16(bits);
     bytes += "data";
     put32(dataSize);
-    bytes.append(dataSize, '\0');
+    // A-law's silence is 0xD5.
+    bytes.append(dataSize, tag == 6 ? static_cast<char>(0xD5) : '\0');
     return bytes;
 }
 
-TEST_F(StudioRun, MusicTheStripCannotReadHidesItWithOneLineAndTheEditorKeepsWorking) {
-    writeTracks("track pingScene\n0 1 step\n");
-    writeFile(path("res/vexel_aineet.wav"), wav24(20.0));
-    Colour start, withKey;
-    size_t stripPixels = 1;
-    const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
-        start = waitForCentre(scene(1));
-        ASSERT_TRUE(pressKey("Down"));
-        ASSERT_TRUE(pressKey("Return"));
-        ASSERT_TRUE(waitForOutput("[studio] edit (key): new picture after "));
-        ASSERT_TRUE(pressKey("equal"));
-        pause(0.5);
-        ASSERT_TRUE(typeText("3"));
-        ASSERT_TRUE(pressKey("Return"));
-        withKey = waitForCentre(scene(3));
-        int x = 0, y = 0;
-        ASSERT_TRUE(waitUntil([&] { return findColour(kSelectedKeyColour, x, y); }, 20.0)) << "the key is drawn";
-        stripPixels = countColour(kStripBackground);
-    });
-    EXPECT_EQ(start, scene(1));
-    EXPECT_EQ(withKey, scene(3));
-    EXPECT_EQ(stripPixels, 0u) << "no strip";
-    EXPECT_EQ(count(result.out, "[studio] no music strip: "), 1u) << result.out;
-    EXPECT_NE(result.out.find("[studio] no music strip: only 16-bit PCM"), std::string::npos) << result.out;
-    EXPECT_EQ(readFile(path("res/rocket/demo.tracks")), "track pingScene\n0 1 step\n40 3 step\n");
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+// The key edit and the strip with music as it comes: a 24-bit 48 kHz song
+// draws its strip (made away from the frames, so it comes when ready); a
+// song the decoder can't read, though the mixer plays it, hides the strip
+// with one line and the editor keeps working.
+TEST_F(StudioRun, TheStripDrawsAnyDepthAndRateAndMusicItCannotReadHidesIt) {
+    struct Case {
+        const char* name;
+        std::string music;
+        size_t minStripPixels;
+        size_t maxStripPixels;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"24-bit 48 kHz", silentWav(20.0, 48000, 24), 20000, SIZE_MAX,
+         "[studio] music strip: 20.0 s of 48000 Hz 24-bit WAV, ready after "},
+        {"A-law", silentWav(20.0, 44100, 8, 6), 0, 0, "[studio] no music strip: encoding 6 is neither PCM nor float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTracks("track pingScene\n0 1 step\n");
+        writeFile(path("res/vexel_aineet.wav"), c.music);
+        Colour start, withKey;
+        size_t stripPixels = 1;
+        const RunResult result = run({"--paused", "--row", "40", "--overlay", "off"}, [&] {
+            start = waitForCentre(scene(1));
+            ASSERT_TRUE(waitForOutput("music strip"));
+            ASSERT_TRUE(pressKey("Down"));
+            ASSERT_TRUE(pressKey("Return"));
+            ASSERT_TRUE(waitForOutput("[studio] edit (key): new picture after "));
+            ASSERT_TRUE(pressKey("equal"));
+            pause(0.5);
+            ASSERT_TRUE(typeText("3"));
+            ASSERT_TRUE(pressKey("Return"));
+            withKey = waitForCentre(scene(3));
+            int x = 0, y = 0;
+            ASSERT_TRUE(waitUntil([&] { return findColour(kSelectedKeyColour, x, y); }, 20.0)) << "the key is drawn";
+            stripPixels = countColour(kStripBackground);
+        });
+        EXPECT_EQ(start, scene(1));
+        EXPECT_EQ(withKey, scene(3));
+        EXPECT_GE(stripPixels, c.minStripPixels);
+        EXPECT_LE(stripPixels, c.maxStripPixels);
+        EXPECT_EQ(count(result.out, "music strip"), 1u) << result.out;
+        EXPECT_NE(result.out.find(c.line), std::string::npos) << result.out;
+        EXPECT_EQ(readFile(path("res/rocket/demo.tracks")), "track pingScene\n0 1 step\n40 3 step\n");
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+    }
 }
 
 // A watched folder removed under the studio is looked at on a timer from

@@ -10,11 +10,11 @@ namespace {
 
 TEST(MusicWaveform, BlocksKeepTheLowestAndHighestOfTheMixedChannels) {
     // Stereo: left a ramp, right its negative, except one spike on the left.
-    std::vector<int16_t> samples;
+    std::vector<float> samples;
     for (int i = 0; i < 256; ++i) {
-        const int16_t left = static_cast<int16_t>(i == 70 ? 32000 : i * 100);
+        const float left = (i == 70 ? 32000 : i * 100) / 32768.0f;
         samples.push_back(left);
-        samples.push_back(static_cast<int16_t>(i == 70 ? 32000 : 0));
+        samples.push_back((i == 70 ? 32000 : 0) / 32768.0f);
     }
     const WaveformPeaks peaks = waveformPeaks(samples.data(), 256, 2, 1000, 64);
     ASSERT_EQ(peaks.low.size(), 4u);

@@ -66,13 +66,13 @@ std::vector<double> hat(int rate) {
 }
 
 // Interleaved 16-bit samples: the hit in every channel, after `leadSeconds` of silence.
-std::vector<int16_t> interleaved(const std::vector<double>& mono, int channels, int rate, double leadSeconds) {
+std::vector<float> interleaved(const std::vector<double>& mono, int channels, int rate, double leadSeconds) {
     const size_t lead = static_cast<size_t>(leadSeconds * rate);
-    std::vector<int16_t> out((lead + mono.size()) * channels, 0);
+    std::vector<float> out((lead + mono.size()) * channels, 0.0f);
     for (size_t i = 0; i < mono.size(); ++i)
         for (int c = 0; c < channels; ++c)
             out[(lead + i) * channels + c] =
-                static_cast<int16_t>(std::lround(std::clamp(mono[i], -1.0, 1.0) * 32767.0));
+                static_cast<float>(std::lround(std::clamp(mono[i], -1.0, 1.0) * 32767.0)) / 32768.0f;
     return out;
 }
 
@@ -100,7 +100,7 @@ TEST(MusicStrip, AKickASnareAndAHatEachShowAsTheirBandAtAnyRateAndChannelCount) 
             for (const Case& c : drums) {
                 const double lead = 0.1;
                 const std::vector<double> hit = c.drum(format.rate);
-                const std::vector<int16_t> samples = interleaved(hit, format.channels, format.rate, lead);
+                const std::vector<float> samples = interleaved(hit, format.channels, format.rate, lead);
                 const WaveformPeaks peaks =
                     waveformPeaks(samples.data(), samples.size() / format.channels, format.channels, format.rate);
                 const double end = lead + static_cast<double>(hit.size()) / format.rate;
@@ -147,7 +147,7 @@ TEST(MusicStrip, RmsIsInsideThePeaksOfEveryColumnAtEveryZoom) {
         bar.insert(bar.end(), hit.begin(), hit.end());
         bar.insert(bar.end(), rate / 10, 0.0);
     }
-    const std::vector<int16_t> samples = interleaved(bar, 2, rate, 0.05);
+    const std::vector<float> samples = interleaved(bar, 2, rate, 0.05);
     const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size() / 2, 2, rate);
     const double seconds = peaks.seconds();
     for (const double column : {0.0003, 0.0016, 0.006, 0.05, 0.4}) {
@@ -169,7 +169,7 @@ TEST(MusicStrip, ASteadySineHasItsRmsAndPeaksInAWideColumn) {
     const int rate = 44100;
     std::vector<double> tone(rate);
     for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5 * std::sin(2.0 * kPi * 440.0 * i / rate);
-    const std::vector<int16_t> samples = interleaved(tone, 1, rate, 0.0);
+    const std::vector<float> samples = interleaved(tone, 1, rate, 0.0);
     const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size(), 1, rate);
     const ColumnPeak p = peakBetween(peaks, 0.3, 0.5);
     EXPECT_NEAR(p.high, 0.5f, 0.001f);
@@ -187,7 +187,7 @@ TEST(MusicStrip, SilenceIsAFlatZeroStripAtAnyRateAndLength) {
         size_t frames;
     } cases[] = {{44100, 2, 44100}, {48000, 1, 4800}, {22050, 2, 30}, {8000, 6, 1000}};
     for (const Case& c : cases) {
-        const std::vector<int16_t> samples(c.frames * c.channels, 0);
+        const std::vector<float> samples(c.frames * c.channels, 0.0f);
         const WaveformPeaks peaks = waveformPeaks(samples.data(), c.frames, c.channels, c.rate);
         ASSERT_EQ(peaks.low.size(), (c.frames + 63) / 64) << c.rate;
         for (const double column : {0.0005, 0.01, 1.0}) {
@@ -205,10 +205,10 @@ TEST(MusicStrip, SilenceIsAFlatZeroStripAtAnyRateAndLength) {
 }
 
 TEST(MusicStrip, BadMusicGivesAStripOrNoneNeverACrash) {
-    const std::vector<int16_t> loud = interleaved(kick(44100), 2, 44100, 0.0);
+    const std::vector<float> loud = interleaved(kick(44100), 2, 44100, 0.0);
     struct Case {
         const char* what;
-        const int16_t* samples;
+        const float* samples;
         size_t frames;
         int channels;
         int rate;
@@ -248,7 +248,7 @@ TEST(MusicStrip, BadMusicGivesAStripOrNoneNeverACrash) {
         }
     }
     // A partial block's level is of the frames it has, not of a whole block.
-    const std::vector<int16_t> ten(10, 16384);
+    const std::vector<float> ten(10, 0.5f);
     const WaveformPeaks shortPeaks = waveformPeaks(ten.data(), 10, 1, 44100);
     ASSERT_EQ(shortPeaks.rms.size(), 1u);
     EXPECT_FLOAT_EQ(shortPeaks.rms[0], 0.5f);
@@ -267,12 +267,12 @@ TEST(MusicStrip, OnsetsMarkWhereHitsStartAndNothingInSilence) {
         const size_t start = static_cast<size_t>(hit.at * rate);
         for (size_t i = 0; i < sound.size() && start + i < music.size(); ++i) music[start + i] += sound[i];
     }
-    const std::vector<int16_t> samples = interleaved(music, 2, rate, 0.0);
+    const std::vector<float> samples = interleaved(music, 2, rate, 0.0);
     const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size() / 2, 2, rate);
     ASSERT_EQ(peaks.onsets.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(peaks.onsets[i], hits[i].at, 0.006) << i;
 
-    const std::vector<int16_t> silence(rate * 2, 0);
+    const std::vector<float> silence(rate * 2, 0.0f);
     EXPECT_TRUE(waveformPeaks(silence.data(), rate, 2, rate).onsets.empty());
     EXPECT_TRUE(waveformPeaks(nullptr, 0, 2, rate).onsets.empty());
     EXPECT_TRUE(findOnsets(WaveformPeaks()).empty());
@@ -287,7 +287,7 @@ TEST(MusicStrip, AHatOverABassLineStillTintsItsColumnsAndMarksItsOnset) {
     const double at = 0.5;
     const std::vector<double> sound = hat(rate);
     for (size_t i = 0; i < sound.size(); ++i) music[static_cast<size_t>(at * rate) + i] += 0.5 * sound[i];
-    const std::vector<int16_t> samples = interleaved(music, 2, rate, 0.0);
+    const std::vector<float> samples = interleaved(music, 2, rate, 0.0);
     const WaveformPeaks peaks = waveformPeaks(samples.data(), samples.size() / 2, 2, rate);
 
     const ColumnPeak bass = peakBetween(peaks, 0.3, 0.31);

@@ -27,8 +27,8 @@ protected:
         std::string error;
         ASSERT_TRUE(document_.load("track pingScene\n0 1 step\n64 2 linear\n", "t.tracks", error)) << error;
         editor_.setLanes({"pingScene"});
-        std::vector<int16_t> music(44100 * 2 * 4);
-        for (size_t i = 0; i < music.size(); ++i) music[i] = static_cast<int16_t>(9000 * std::sin(i * 0.02));
+        std::vector<float> music(44100 * 2 * 4);
+        for (size_t i = 0; i < music.size(); ++i) music[i] = static_cast<float>(9000 * std::sin(i * 0.02) / 32768);
         view_.setWaveform(waveformPeaks(music.data(), music.size() / 2, 2, 44100));
         frame_.songRows = 77.0;
         frame_.rowsPerSecond = 19.333f;

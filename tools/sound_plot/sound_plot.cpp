@@ -9,7 +9,7 @@
 #include "demo/generated_music.h"
 #include "demo/production.h"
 #include "image/png_writer.h"
-#include "music/wav_file.h"
+#include "music/music_decoder.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
 #include "tools/sound_plot/sound_plot_parts.h"
@@ -89,7 +89,7 @@ class Plot {
 public:
     // `songSections`: the synth's section table names the music's parts
     // (only when the production plays the generated song at its tempo).
-    Plot(const Options& options, const WavAudio& audio, std::vector<float> mono, const Tempo& tempo, bool songSections)
+    Plot(const Options& options, const MusicInfo& audio, std::vector<float> mono, const Tempo& tempo, bool songSections)
         : options_(options), audio_(audio), mono_(std::move(mono)), tempo_(tempo), songSections_(songSections) {
         const double seconds = static_cast<double>(mono_.size()) / audio_.sampleRate;
         rowFrom_ = options.rowFrom;
@@ -218,7 +218,7 @@ public:
 
 private:
     const Options& options_;
-    const WavAudio& audio_;
+    const MusicInfo audio_;
     std::vector<float> mono_;
     Tempo tempo_;
     bool songSections_ = false;
@@ -242,19 +242,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         return 1;
     }
-    WavAudio audio;
+    DecodedMusic music;
     std::string error;
-    if (!readWavFile(options.wavPath, audio, error)) {
+    if (!decodeMusicFile(options.wavPath, music, error)) {
         std::fprintf(stderr, "soundplot: %s: %s\n", options.wavPath.c_str(), error.c_str());
         return 1;
     }
-    std::vector<float> mono(audio.samples.size() / static_cast<size_t>(audio.channels));
+    const MusicInfo audio = music.info;
+    std::vector<float> mono(static_cast<size_t>(music.frames()));
     for (size_t i = 0; i < mono.size(); ++i) {
         float sum = 0.0f;
         for (int c = 0; c < audio.channels; ++c)
-            sum += audio.samples[i * static_cast<size_t>(audio.channels) + static_cast<size_t>(c)];
-        mono[i] = sum / (32768.0f * static_cast<float>(audio.channels));
+            sum += music.samples[i * static_cast<size_t>(audio.channels) + static_cast<size_t>(c)];
+        mono[i] = sum / static_cast<float>(audio.channels);
     }
+    music = DecodedMusic{};  // the mix is all the plot reads
     if (mono.empty()) {
         std::fprintf(stderr, "soundplot: %s holds no samples\n", options.wavPath.c_str());
         return 1;
