@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -25,13 +25,12 @@ std::string fourMinuteSong(const char* extension) {
     const std::string path = kDir + "/four-minutes-24bit-48k." + extension;
     if (!exists(wav)) {
         const std::string make = "mkdir -p '" + kDir + "' && ffmpeg -v error -nostdin -y -stream_loop 1 -i '" +
-                                 QUILLMOTH_SOURCE_DIR "/res/vexel_aineet.wav' -t 240 -ar 48000 -c:a pcm_s24le '" +
-                                 wav + "'";
+                                 QUILLMOTH_SOURCE_DIR "/res/vexel_aineet.wav' -t 240 -ar 48000 -c:a pcm_s24le '" + wav +
+                                 "'";
         if (std::system(make.c_str()) != 0) return "";
     }
     if (!exists(path)) {
-        const std::string make =
-            "ffmpeg -v error -nostdin -y -i '" + wav + "' -c:a libvorbis -q:a 6 '" + path + "'";
+        const std::string make = "ffmpeg -v error -nostdin -y -i '" + wav + "' -c:a libvorbis -q:a 6 '" + path + "'";
         if (std::system(make.c_str()) != 0) return "";
     }
     return path;

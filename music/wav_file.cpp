@@ -25,10 +25,6 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
-// The sample reader takes 16 bits only; the layout's refusal of other
-// formats reads the same to whoever opened the file.
-const char* const kOnlyPcm16 = "only 16-bit PCM is supported";
-
 }  // namespace
 
 std::vector<uint8_t> encodeWav(const std::vector<int16_t>& interleaved, int sampleRate, int channels) {
@@ -114,7 +110,7 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
             layout.sampleRate = get32(body + 4);
             layout.blockAlign = get16(body + 12);
             layout.bitsPerSample = get16(body + 14);
-            // Rates beyond an int would turn negative in WavAudio.
+            // Rates beyond an int would turn negative where they are counted.
             if (layout.channels < 1) {
                 error = "has no channels";
                 return false;
@@ -139,37 +135,4 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
     }
     error = "no data chunk";
     return false;
-}
-
-bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& error) {
-    WavLayout layout;
-    if (!readWavLayout(bytes.data(), bytes.size(), bytes.size(), layout, error)) return false;
-    if (layout.bitsPerSample != 16) {
-        error = kOnlyPcm16;
-        return false;
-    }
-    audio.channels = static_cast<int>(layout.channels);
-    audio.sampleRate = static_cast<int>(layout.sampleRate);
-    const size_t usable = static_cast<size_t>(layout.dataSize / 2);
-    const uint8_t* data = bytes.data() + layout.dataStart;
-    audio.samples.resize(usable);
-    for (size_t i = 0; i < usable; ++i) audio.samples[i] = static_cast<int16_t>(get16(data + 2 * i));
-    return true;
-}
-
-bool readWavFile(const std::string& path, WavAudio& audio, std::string& error) {
-    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
-    if (opened.status == FileOpenStatus::CannotOpen) {
-        error = "cannot open " + path;
-        return false;
-    }
-    if (opened.status != FileOpenStatus::Ok) {
-        error = opened.why;
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(opened.size));
-    // A file cut short while read keeps what was there.
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), opened.file));
-    std::fclose(opened.file);
-    return decodeWav(bytes, audio, error);
 }

@@ -1,6 +1,6 @@
-// 16-bit PCM WAV: building, writing and reading the RIFF container. The one
-// WAV reader of the system: the synth's output, the exact-seek source, the
-// capture's audio and the tools all go through it.
+// The WAV container: building and writing 16-bit PCM (the synth's output),
+// and reading any WAV's layout, which the decoder (music_decoder.h) and the
+// exact-seek source share.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +10,6 @@
 
 // A RIFF file is at most its 8-byte tag and size plus a 32-bit length.
 constexpr uint64_t kMaxWavFileBytes = 8ull + 0xFFFFFFFFull;
-
-struct WavAudio {
-    int sampleRate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples;  // interleaved
-};
 
 constexpr uint32_t kWavPcm = 1;
 constexpr uint32_t kWavFloat = 3;
@@ -46,10 +40,3 @@ bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleav
 // back to fill it in) is taken as the rest of the file. False for anything
 // else, with `error` saying why.
 bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout, std::string& error);
-
-// Parses a 16-bit PCM WAV image. A data chunk longer than the image (a stream
-// cut short) keeps the samples that are there.
-bool decodeWav(const std::vector<uint8_t>& bytes, WavAudio& audio, std::string& error);
-// The same from a file, which must be a regular file (a FIFO or device in its
-// place is refused at once, never waited on).
-bool readWavFile(const std::string& path, WavAudio& audio, std::string& error);

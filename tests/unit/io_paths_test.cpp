@@ -2,6 +2,7 @@
 // every kind of read and write the programs make; and one file known however
 // its path is spelled. On Windows these go through the wide system calls.
 #include "io/regular_file.h"
+#include "music/music_decoder.h"
 #include "music/wav_file.h"
 #include "shader/source_assembly.h"
 #include "support/temp_dir.h"
@@ -72,9 +73,9 @@ TEST_F(UnicodePaths, TrackAndWavFilesRoundTrip) {
     const std::string wav = folder() + "/\xC3\xA4\xC3\xA4ni raita.wav";
     ASSERT_TRUE(writeWavFile(wav, {1, 2, 3, 4}, 44100, 2, error)) << error;
     ASSERT_TRUE(writeWavFile(wav, {5, 6, 7, 8}, 44100, 2, error)) << error;  // over the old one
-    WavAudio audio;
-    ASSERT_TRUE(readWavFile(wav, audio, error)) << error;
-    EXPECT_EQ(audio.samples, (std::vector<int16_t>{5, 6, 7, 8}));
+    DecodedMusic music;
+    ASSERT_TRUE(decodeMusicFile(wav, music, error)) << error;
+    EXPECT_EQ(music.samples, (std::vector<float>{5 / 32768.0f, 6 / 32768.0f, 7 / 32768.0f, 8 / 32768.0f}));
 }
 
 TEST_F(UnicodePaths, OneFileHasOneIdentityHoweverItsPathIsSpelled) {

@@ -1,3 +1,4 @@
+#include "music/music_decoder.h"
 #include "music/wav_file.h"
 #include "tools/synth/drums.h"
 #include "tools/synth/dsp_common.h"
@@ -16,6 +17,13 @@
 namespace {
 
 using namespace synth;
+
+// 16-bit samples as the decoder gives them: over full scale.
+std::vector<float> asFloats(const std::vector<int16_t>& samples) {
+    std::vector<float> out;
+    for (int16_t s : samples) out.push_back(s / 32768.0f);
+    return out;
+}
 
 uint32_t le32(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
@@ -251,12 +259,12 @@ TEST(SynthWav, HeaderDescribesSixteenBitStereoAt44100) {
     EXPECT_EQ(le32(bytes, 40), samples.size() * 2);
     EXPECT_EQ(le16(bytes, 44 + 2 * 4), 0xFFFFu & static_cast<uint16_t>(-32768 + 65536));
 
-    WavAudio audio;
+    DecodedMusic music;
     std::string error;
-    ASSERT_TRUE(decodeWav(bytes, audio, error)) << error;
-    EXPECT_EQ(audio.sampleRate, 44100);
-    EXPECT_EQ(audio.channels, 2);
-    EXPECT_EQ(audio.samples, samples);
+    ASSERT_TRUE(decodeMusic(bytes.data(), bytes.size(), music, error)) << error;
+    EXPECT_EQ(music.info.sampleRate, 44100);
+    EXPECT_EQ(music.info.channels, 2);
+    EXPECT_EQ(music.samples, asFloats(samples));
 }
 
 TEST(SynthWav, DecodeSkipsUnknownChunksAndRejectsBadFiles) {
@@ -264,20 +272,20 @@ TEST(SynthWav, DecodeSkipsUnknownChunksAndRejectsBadFiles) {
     // A three-byte "LIST" chunk (padded to four) between fmt and data.
     const uint8_t extra[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     bytes.insert(bytes.begin() + 36, std::begin(extra), std::end(extra));
-    WavAudio audio;
+    DecodedMusic music;
     std::string error;
-    ASSERT_TRUE(decodeWav(bytes, audio, error)) << error;
-    EXPECT_EQ(audio.samples, (std::vector<int16_t>{5, -5}));
+    ASSERT_TRUE(decodeMusic(bytes.data(), bytes.size(), music, error)) << error;
+    EXPECT_EQ(music.samples, asFloats({5, -5}));
 
     const std::vector<uint8_t> good = encodeWav({1, 2}, 44100, 2);
-    std::vector<uint8_t> eightBit = good;
-    eightBit[34] = 8;
+    std::vector<uint8_t> twelveBit = good;
+    twelveBit[34] = 12;
     std::vector<uint8_t> noRiff = good;
     noRiff[0] = 'X';
     const std::vector<uint8_t> cut(good.begin(), good.begin() + 30);
-    for (const auto& bad : {eightBit, noRiff, cut, std::vector<uint8_t>{}}) {
+    for (const auto& bad : {twelveBit, noRiff, cut, std::vector<uint8_t>{}}) {
         error.clear();
-        EXPECT_FALSE(decodeWav(bad, audio, error));
+        EXPECT_FALSE(decodeMusic(bad.data(), bad.size(), music, error));
         EXPECT_FALSE(error.empty());
     }
 }
@@ -287,9 +295,9 @@ TEST(SynthWav, WritesAndReadsBackAFile) {
     const std::vector<int16_t> samples = {100, -100, 200, -200};
     std::string error;
     ASSERT_TRUE(writeWavFile(path, samples, 44100, 2, error)) << error;
-    WavAudio audio;
-    ASSERT_TRUE(readWavFile(path, audio, error)) << error;
-    EXPECT_EQ(audio.samples, samples);
+    DecodedMusic music;
+    ASSERT_TRUE(decodeMusicFile(path, music, error)) << error;
+    EXPECT_EQ(music.samples, asFloats(samples));
     std::remove(path.c_str());
     EXPECT_FALSE(writeWavFile("/nonexistent-dir/x.wav", samples, 44100, 2, error));
     EXPECT_FALSE(error.empty());
