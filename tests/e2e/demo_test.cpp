@@ -55,6 +55,27 @@ TEST(Demo, RunsToTheEndOfTheMusicWithTheStartUpLinesInOrder) {
     EXPECT_EQ(listFiles(dir.path()), before);
 }
 
+// Music as musicians hand it over: the production names an Ogg Vorbis,
+// FLAC or MP3 file (made by ffmpeg from the fixture's song) and the demo
+// plays it to its end as it plays the WAV.
+TEST(Demo, MusicInEveryFormatPlaysToItsEnd) {
+    for (const char* extension : {"ogg", "flac", "mp3"}) {
+        SCOPED_TRACE(extension);
+        TempDir dir;
+        writeFixtureRes(dir.path(), 1.5);
+        const std::string song = std::string("res/song.") + extension;
+        const std::string make = "cd '" + dir.path() + "' && ffmpeg -nostdin -v error -y -i res/vexel_aineet.wav " +
+                                 song + " && rm res/vexel_aineet.wav";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        writeFile(dir.path() + "/res/production.conf", "music " + song + "\n");
+        const RunResult run = runQuillmoth(dir.path(), {});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind("Opened audio at 44100 Hz 16 bit stereo\n", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find(kLastProgramLoaded), std::string::npos) << run.out;
+    }
+}
+
 TEST(Demo, AMissingMusicFileEndsWithStatus1BeforeAnyProgramIsBuilt) {
     TempDir dir;
     writeFixtureRes(dir.path(), 1.0);
