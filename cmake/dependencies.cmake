@@ -15,6 +15,20 @@ set(QUILLMOTH_DEPS_PREFIX "" CACHE PATH
   "Prefix of the statically linked SDL2 and SDL2_mixer (the Windows build and the Linux release)")
 
 find_package(PkgConfig REQUIRED)
+# The audio decoders SDL2_mixer carries (dr_flac, dr_mp3, stb_vorbis), as
+# headers taken from Debian's source package of the mixer the build links.
+set(QUILLMOTH_DECODERS_DIR "" CACHE PATH
+  "Folder of dr_flac.h, dr_mp3.h and stb_vorbis.h (default: scripts/deps/decoders.sh fetches them)")
+if(NOT QUILLMOTH_DECODERS_DIR)
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/deps/decoders.sh
+    OUTPUT_VARIABLE _decoders_out RESULT_VARIABLE _decoders_status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX REPLACE ".*\n" "" _decoders_prefix "${_decoders_out}")
+  if(NOT _decoders_status EQUAL 0 OR NOT EXISTS "${_decoders_prefix}/include/dr_flac.h")
+    message(FATAL_ERROR "scripts/deps/decoders.sh could not provide the audio decoders; run 'bash scripts/install-deps.sh' first")
+  endif()
+  set(QUILLMOTH_DECODERS_DIR "${_decoders_prefix}/include" CACHE PATH "" FORCE)
+endif()
+
 if(WIN32 AND NOT QUILLMOTH_DEPS_PREFIX)
   message(FATAL_ERROR "The Windows build needs -DQUILLMOTH_DEPS_PREFIX=$(bash scripts/deps/cross-deps.sh | tail -1); scripts/build-windows.sh passes it")
 endif()

@@ -1,5 +1,7 @@
 #include "music/exact_seek_source.h"
 
+#include "music/music_decoder.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -50,8 +52,8 @@ uint64_t frameOffset(const WavLayout& layout, double seconds) {
     const uint64_t frames = layout.dataSize / layout.blockAlign;
     // The first frame at or after the time: the mixer then reports a position
     // not before it, so a seek to a row's time never shows the row before.
-    const double wanted = std::ceil(std::max(seconds, 0.0) * layout.sampleRate);
-    const uint64_t frame = wanted >= static_cast<double>(frames) ? frames : static_cast<uint64_t>(wanted);
+    const uint64_t wanted = static_cast<uint64_t>(firstFrameAtOrAfter(seconds, static_cast<int>(layout.sampleRate)));
+    const uint64_t frame = std::min(wanted, frames);
     return layout.dataStart + frame * layout.blockAlign;
 }
 

@@ -34,9 +34,7 @@ struct DecodedMusic {
     std::vector<float> samples;
 
     int64_t frames() const { return info.channels > 0 ? static_cast<int64_t>(samples.size()) / info.channels : 0; }
-    double seconds() const {
-        return info.sampleRate > 0 ? static_cast<double>(frames()) / info.sampleRate : 0.0;
-    }
+    double seconds() const { return info.sampleRate > 0 ? static_cast<double>(frames()) / info.sampleRate : 0.0; }
 };
 
 // Limits a file is held to, whatever its header claims.
@@ -53,7 +51,9 @@ bool sniffMusicFormat(const uint8_t* bytes, size_t size, MusicFormat& format);
 // Decodes a whole file image. False with `error` saying why ("not a music
 // file this program reads", "has 6 channels; only mono and stereo are
 // supported", ...). A stream cut short keeps the samples before the cut.
-bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::string& error);
+// Float samples that are no numbers (NaN, infinities) come back as silence.
+bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::string& error,
+                 int64_t maxSamples = kMaxDecodedSamples);
 
 // The same from a file, which must be a regular file within the size limit
 // of a WAV (a FIFO or a device in its place is refused at once).

@@ -95,19 +95,32 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
                 return false;
             }
             const uint8_t* body = chunk + 8;
-            const uint32_t format = get16(body);
-            // PCM, or an extensible header (whose sub-format the mixer checks).
-            if (format != 1 && format != 0xFFFE) {
-                error = kOnlyPcm16;
+            uint32_t format = get16(body);
+            // An extensible header names its encoding in the sub-format's
+            // first two bytes.
+            if (format == 0xFFFE) {
+                if (chunkSize < 40 || available < 40 || get16(body + 16) < 22) {
+                    error = "extensible fmt chunk too short";
+                    return false;
+                }
+                format = get16(body + 24);
+            }
+            if (format != kWavPcm && format != kWavFloat) {
+                error = "encoding " + std::to_string(format) + " is neither PCM nor float";
                 return false;
             }
+            layout.encoding = format;
             layout.channels = get16(body + 2);
             layout.sampleRate = get32(body + 4);
             layout.blockAlign = get16(body + 12);
             layout.bitsPerSample = get16(body + 14);
             // Rates beyond an int would turn negative in WavAudio.
-            if (layout.channels < 1 || layout.sampleRate < 1 || layout.sampleRate > 0x7FFFFFFFu) {
-                error = "bad channel count or sample rate";
+            if (layout.channels < 1) {
+                error = "has no channels";
+                return false;
+            }
+            if (layout.sampleRate < 1 || layout.sampleRate > 0x7FFFFFFFu) {
+                error = "has a sample rate of " + std::to_string(layout.sampleRate) + " Hz";
                 return false;
             }
             haveFormat = true;
@@ -117,7 +130,8 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
                 return false;
             }
             layout.dataStart = bodyStart;
-            layout.dataSize = std::min<uint64_t>(chunkSize, fileSize > bodyStart ? fileSize - bodyStart : 0);
+            const uint64_t present = fileSize > bodyStart ? fileSize - bodyStart : 0;
+            layout.dataSize = chunkSize == 0 ? present : std::min<uint64_t>(chunkSize, present);
             return true;
         }
         if (chunkSize > available) break;

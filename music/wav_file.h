@@ -17,8 +17,12 @@ struct WavAudio {
     std::vector<int16_t> samples;  // interleaved
 };
 
-// What a PCM WAV header says and where the file keeps its samples.
+constexpr uint32_t kWavPcm = 1;
+constexpr uint32_t kWavFloat = 3;
+
+// What a WAV header says and where the file keeps its samples.
 struct WavLayout {
+    uint32_t encoding = kWavPcm;  // kWavPcm or kWavFloat, an extensible header's sub-format resolved
     uint32_t sampleRate = 0;
     uint32_t channels = 0;
     uint32_t bitsPerSample = 0;
@@ -36,9 +40,11 @@ bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleav
                   std::string& error);
 
 // Reads the layout from the first `size` bytes of a file of `fileSize` bytes:
-// RIFF/WAVE, a PCM "fmt " chunk of any sample width and the "data" chunk's
-// start (its size clamped to the bytes the file has), skipping other chunks.
-// False for anything else, with `error` saying why.
+// RIFF/WAVE, a PCM or float "fmt " chunk (plain or extensible) of any sample
+// width and the "data" chunk's start, skipping other chunks. The data's size
+// is clamped to the bytes the file has; a size of 0 (a writer that never came
+// back to fill it in) is taken as the rest of the file. False for anything
+// else, with `error` saying why.
 bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout, std::string& error);
 
 // Parses a 16-bit PCM WAV image. A data chunk longer than the image (a stream

@@ -42,7 +42,7 @@ fetch() {  # srcpkg version -> prints the unpacked directory
 close_stage() {
   # CMake and pkg-config files name the staging folder; point them at the
   # final place before the rename.
-  grep -rlIF "$stage" "$stage" 2>/dev/null | while read -r f; do
+  { grep -rlIF "$stage" "$stage" 2>/dev/null || true; } | while read -r f; do
     sed -i "s|$stage|$prefix|g" "$f"
   done
   cat >"$stage/versions.txt"

@@ -42,8 +42,12 @@ TEST(ExactSeek, AnythingElseIsNoWav) {
         readWavLayout(reinterpret_cast<const unsigned char*>(ogg.data()), ogg.size(), ogg.size(), layout, error));
     EXPECT_FALSE(readWavLayout(wav.data(), 30, wav.size(), layout, error)) << "cut inside the format";
     std::vector<uint8_t> floats = wav;
-    floats[20] = 3;  // IEEE float samples
-    EXPECT_FALSE(readWavLayout(floats.data(), floats.size(), floats.size(), layout, error));
+    floats[20] = 3;  // IEEE float samples: the mixer plays them, and they seek alike
+    ASSERT_TRUE(readWavLayout(floats.data(), floats.size(), floats.size(), layout, error)) << error;
+    EXPECT_EQ(layout.encoding, kWavFloat);
+    std::vector<uint8_t> alaw = wav;
+    alaw[20] = 6;
+    EXPECT_FALSE(readWavLayout(alaw.data(), alaw.size(), alaw.size(), layout, error));
     std::vector<uint8_t> noData = wav;
     noData[36] = 'x';
     EXPECT_FALSE(readWavLayout(noData.data(), noData.size(), noData.size(), layout, error));

@@ -1,0 +1,231 @@
+#include "music/music_decoder.h"
+
+#include "io/regular_file.h"
+#include "music/codec_library.h"
+#include "music/wav_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kNotMusic = "is not a music file this program reads (WAV, FLAC, Ogg Vorbis or MP3)";
+
+std::string rateRefusal(int64_t rate) {
+    return "has a sample rate of " + std::to_string(rate) + " Hz; " + std::to_string(kMinMusicRate) + " to " +
+           std::to_string(kMaxMusicRate) + " Hz are supported";
+}
+
+std::string channelRefusal(int64_t channels) {
+    return "has " + std::to_string(channels) + " channels; only mono and stereo are supported";
+}
+
+std::string tooLong(int64_t maxSamples) { return "is too long: over " + std::to_string(maxSamples) + " samples"; }
+
+// The header's rate and channels against the limits: "" when they hold.
+std::string headerRefusal(int64_t rate, int64_t channels) {
+    if (channels < 1 || channels > kMaxMusicChannels) return channelRefusal(channels);
+    if (rate < kMinMusicRate || rate > kMaxMusicRate) return rateRefusal(rate);
+    return "";
+}
+
+int32_t signExtend24(const uint8_t* p) {
+    const uint32_t raw =
+        static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+    return static_cast<int32_t>(raw << 8) >> 8;
+}
+
+float wavSample(const uint8_t* p, const WavLayout& layout) {
+    if (layout.encoding == kWavFloat) {
+        float value;
+        if (layout.bitsPerSample == 32) {
+            std::memcpy(&value, p, 4);
+        } else {
+            double wide;
+            std::memcpy(&wide, p, 8);
+            value = static_cast<float>(wide);
+        }
+        return std::isfinite(value) ? value : 0.0f;
+    }
+    switch (layout.bitsPerSample) {
+    case 8: return (static_cast<float>(p[0]) - 128.0f) * (1.0f / 128.0f);
+    case 16: return static_cast<float>(static_cast<int16_t>(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
+    case 24: return static_cast<float>(signExtend24(p)) * (1.0f / 8388608.0f);
+    default: {
+        const uint32_t raw = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                             (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        return static_cast<float>(static_cast<int32_t>(raw)) * (1.0f / 2147483648.0f);
+    }
+    }
+}
+
+// The layout's facts, or why they are not music this reader takes.
+bool wavInfo(const WavLayout& layout, MusicInfo& info, std::string& error) {
+    const bool pcm = layout.encoding == kWavPcm;
+    const uint32_t bits = layout.bitsPerSample;
+    const bool knownWidth = pcm ? (bits == 8 || bits == 16 || bits == 24 || bits == 32) : (bits == 32 || bits == 64);
+    if (!knownWidth) {
+        error = std::string("has ") + std::to_string(bits) + "-bit " + (pcm ? "PCM" : "float") +
+                " samples; PCM of 8, 16, 24 or 32 bits and float of 32 or 64 bits are supported";
+        return false;
+    }
+    error = headerRefusal(layout.sampleRate, layout.channels);
+    if (!error.empty()) return false;
+    if (layout.blockAlign != layout.channels * (bits / 8)) {
+        error = "has a block alignment of " + std::to_string(layout.blockAlign) + " bytes where " +
+                std::to_string(layout.channels * (bits / 8)) + " were expected";
+        return false;
+    }
+    info.format = MusicFormat::Wav;
+    info.sampleRate = static_cast<int>(layout.sampleRate);
+    info.channels = static_cast<int>(layout.channels);
+    info.sourceBits = static_cast<int>(bits);
+    info.sourceFloat = !pcm;
+    return true;
+}
+
+bool decodeWavSamples(const uint8_t* bytes, size_t size, int64_t maxSamples, DecodedMusic& music, std::string& error) {
+    WavLayout layout;
+    if (!readWavLayout(bytes, size, size, layout, error)) return false;
+    if (!wavInfo(layout, music.info, error)) return false;
+    const uint64_t frames = layout.dataSize / layout.blockAlign;
+    if (frames * layout.channels > static_cast<uint64_t>(maxSamples)) {
+        error = tooLong(maxSamples);
+        return false;
+    }
+    const size_t width = layout.bitsPerSample / 8;
+    const size_t count = static_cast<size_t>(frames * layout.channels);
+    music.samples.resize(count);
+    const uint8_t* data = bytes + layout.dataStart;
+    for (size_t i = 0; i < count; ++i) music.samples[i] = wavSample(data + i * width, layout);
+    return true;
+}
+
+bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, bool headerOnly, int64_t maxSamples,
+                      DecodedMusic& music, std::string& error) {
+    const CodecKind kind = format == MusicFormat::Flac        ? kCodecFlac
+                           : format == MusicFormat::OggVorbis ? kCodecVorbis
+                                                              : kCodecMp3;
+    CodecAudio audio;
+    const CodecStatus status = codecDecode(kind, bytes, size, headerOnly ? 1 : 0, kMinMusicRate, kMaxMusicRate,
+                                           kMaxMusicChannels, maxSamples, &audio);
+    switch (status) {
+    case kCodecOk: break;
+    case kCodecUnreadable:
+        error = std::string("is not a ") + musicFormatName(format) + " stream this program can decode";
+        return false;
+    case kCodecBadHeader: error = headerRefusal(audio.sampleRate, audio.channels); return false;
+    case kCodecTooLong: error = tooLong(maxSamples); return false;
+    case kCodecOutOfMemory: error = "does not fit in memory"; return false;
+    }
+    music.info.format = format;
+    music.info.sampleRate = audio.sampleRate;
+    music.info.channels = audio.channels;
+    music.info.sourceBits = audio.sourceBits;
+    music.info.sourceFloat = false;
+    if (!headerOnly) music.samples.assign(audio.samples, audio.samples + audio.frames * audio.channels);
+    codecFree(&audio);
+    return true;
+}
+
+bool decodeOrProbe(const uint8_t* bytes, size_t size, bool headerOnly, int64_t maxSamples, DecodedMusic& music,
+                   std::string& error) {
+    music = DecodedMusic{};
+    if (size == 0) {
+        error = "is empty";
+        return false;
+    }
+    MusicFormat format;
+    if (!sniffMusicFormat(bytes, size, format)) {
+        error = kNotMusic;
+        return false;
+    }
+    if (format != MusicFormat::Wav) return decodeCompressed(format, bytes, size, headerOnly, maxSamples, music, error);
+    if (!headerOnly) return decodeWavSamples(bytes, size, maxSamples, music, error);
+    WavLayout layout;
+    return readWavLayout(bytes, size, size, layout, error) && wavInfo(layout, music.info, error);
+}
+
+bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
+    if (opened.status == FileOpenStatus::CannotOpen) {
+        error = "cannot open " + path;
+        return false;
+    }
+    if (opened.status != FileOpenStatus::Ok) {
+        error = opened.why;
+        return false;
+    }
+    const uint64_t wanted = std::min<uint64_t>(opened.size, limit);
+    bytes.resize(static_cast<size_t>(wanted));
+    // A file cut short while read keeps what was there.
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), opened.file));
+    std::fclose(opened.file);
+    return true;
+}
+
+}  // namespace
+
+const char* musicFormatName(MusicFormat format) {
+    switch (format) {
+    case MusicFormat::Wav: return "WAV";
+    case MusicFormat::Flac: return "FLAC";
+    case MusicFormat::OggVorbis: return "Ogg Vorbis";
+    case MusicFormat::Mp3: return "MP3";
+    }
+    return "?";
+}
+
+bool sniffMusicFormat(const uint8_t* bytes, size_t size, MusicFormat& format) {
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0) {
+        format = MusicFormat::Wav;
+    } else if (size >= 4 && std::memcmp(bytes, "fLaC", 4) == 0) {
+        format = MusicFormat::Flac;
+    } else if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0) {
+        format = MusicFormat::OggVorbis;
+    } else if ((size >= 3 && std::memcmp(bytes, "ID3", 3) == 0) ||
+               (size >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0)) {
+        // A tag, or the first frame's sync word.
+        format = MusicFormat::Mp3;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::string& error, int64_t maxSamples) {
+    return decodeOrProbe(bytes, size, false, maxSamples, music, error);
+}
+
+bool decodeMusicFile(const std::string& path, DecodedMusic& music, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readWhole(path, SIZE_MAX, bytes, error)) return false;
+    return decodeMusic(bytes.data(), bytes.size(), music, error);
+}
+
+bool probeMusicFile(const std::string& path, MusicInfo& info, std::string& error) {
+    // A WAV's header is near its start; the compressed formats' may carry
+    // pictures, so they are read whole (they are small).
+    std::vector<uint8_t> bytes;
+    if (!readWhole(path, 65536, bytes, error)) return false;
+    MusicFormat format;
+    if (bytes.size() == 65536 && sniffMusicFormat(bytes.data(), bytes.size(), format) && format != MusicFormat::Wav &&
+        !readWhole(path, SIZE_MAX, bytes, error)) {
+        return false;
+    }
+    DecodedMusic music;
+    if (!decodeOrProbe(bytes.data(), bytes.size(), true, kMaxDecodedSamples, music, error)) return false;
+    info = music.info;
+    return true;
+}
+
+int64_t firstFrameAtOrAfter(double seconds, int sampleRate) {
+    if (!(seconds > 0.0) || sampleRate <= 0) return 0;
+    // A row's time times the rate lands a hair above a whole frame when the
+    // product is exact in decimal but not in binary: that hair is no later frame.
+    const double exact = seconds * sampleRate;
+    const double nearest = std::round(exact);
+    if (std::fabs(exact - nearest) < 1e-6) return static_cast<int64_t>(nearest);
+    return static_cast<int64_t>(std::ceil(exact));
+}
