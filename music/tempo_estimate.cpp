@@ -150,6 +150,7 @@ TempoEstimate estimateTempo(const float* samples, size_t frames, int channels, i
         !std::isfinite(range.fastest))
         return estimate;
     if (static_cast<double>(frames) < kMinTempoSeconds * sampleRate) return estimate;
+    frames = std::min(frames, static_cast<size_t>(kMaxTempoSeconds * sampleRate));
 
     const Envelopes envelopes = onsetStrength(samples, frames, channels, sampleRate);
     const double shortest = 60.0 / range.fastest * envelopes.rate;  // periods in frames

@@ -22,8 +22,10 @@ struct TempoEstimate {
     double confidence = 0.0;
 };
 
-// At least this long a piece gives an estimate.
+// At least this long a piece gives an estimate; of a longer one than the
+// most, the start alone is heard, which tells a steady beat as well.
 constexpr double kMinTempoSeconds = 4.0;
+constexpr double kMaxTempoSeconds = 600.0;
 // Under this confidence the estimate is not found.
 constexpr double kMinTempoConfidence = 0.06;
 
