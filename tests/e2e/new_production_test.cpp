@@ -146,6 +146,25 @@ TEST(StudioNew, AGivenTempoAndNameAreWrittenAsGiven) {
     EXPECT_EQ(reading.production.name, "Neon Garden");
 }
 
+// Silence has no beat: the production still plays, at a stand-in tempo that
+// the file and the output say is one.
+TEST(StudioNew, ASongWithoutABeatGetsAStandInTempoSaidSo) {
+    TempDir dir;
+    const std::string work = dir.path() + "/work";
+    copyShippedFiles(work);
+    std::string error;
+    ASSERT_TRUE(writeWavFile(work + "/hush.wav", std::vector<int16_t>(44100 * 8, 0), 44100, 1, error)) << error;
+    const RunResult made = studio(work, {"--new", "hush", "--music", "hush.wav"});
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    EXPECT_EQ(made.out.rfind("no steady beat found in hush.wav: the tempo is a stand-in, 120; ", 0), 0u) << made.out;
+    const std::string conf = readFile(work + "/hush/res/production.conf");
+    EXPECT_NE(conf.find("# No steady beat was found in res/hush.wav: this tempo is a stand-in;"), std::string::npos)
+        << conf;
+    const ProductionReading reading = parseProduction(conf);
+    ASSERT_TRUE(reading.ok) << reading.error;
+    EXPECT_EQ(reading.production.tempo.beatsPerMinute, 120.0);
+}
+
 // The shipped files beside the program, as in a release folder, when the
 // current folder has none; none anywhere is refused.
 TEST(StudioNew, TheShippedFilesComeFromBesideTheProgramOrItRefuses) {
