@@ -191,7 +191,7 @@ struct Reader {
         if (key == "tempo") {
             if (!oneValue(line, key, words)) return false;
             double bpm = 0.0;
-            if (!parseDecimal(words[1], bpm) || bpm <= 0.0 || bpm > 999.0)
+            if (!readTempo(words[1], bpm))
                 return fail(line, "tempo must be a decimal number of beats per minute above 0 and at most 999, not '" +
                                       words[1] + "'");
             production.tempo.beatsPerMinute = bpm;
@@ -270,6 +270,13 @@ ProductionReading loadProduction() {
         return reading;
     }
     return parseProduction(text);
+}
+
+bool readTempo(const std::string& word, double& beatsPerMinute) {
+    double value = 0.0;
+    if (!parseDecimal(word, value) || value <= 0.0 || value > 999.0) return false;
+    beatsPerMinute = value;
+    return true;
 }
 
 std::string productionFileStem(const std::string& name) {

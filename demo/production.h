@@ -63,6 +63,10 @@ ProductionReading parseProduction(const std::string& text, const std::string& fi
 // there is none). Prints nothing: a program prints `error` as it is and stops.
 ProductionReading loadProduction();
 
+// A tempo as the file writes it: a plain decimal (no sign, exponent, nan or
+// inf) of beats per minute above 0 and at most 999.
+bool readTempo(const std::string& word, double& beatsPerMinute);
+
 // The name made safe as a file name: lower case, blanks as '-', only letters,
 // digits, '-', '_' and '.' kept; "production" when nothing is left.
 std::string productionFileStem(const std::string& name);

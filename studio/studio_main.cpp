@@ -4,12 +4,13 @@
 // and what the frame costs. Run from a production's root, whose
 // res/production.conf (read first) gives the music, tempo, scenes and name.
 // With --check it only builds every program, without a window, for a
-// production's CI.
+// production's CI; with --new it makes a new production from a song.
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "platform/console.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
+#include "studio/new_production_files.h"
 #include "studio/studio.h"
 #include "studio/studio_options.h"
 
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(kStudioUsage, stdout);
         return 0;
+    }
+    if (options.makeNew) {
+        // The shipped files come from where the programs find res/, or from
+        // beside the program.
+        char* base = SDL_GetBasePath();
+        const std::string programFolder = base ? base : "";
+        SDL_free(base);
+        return makeNewProduction(options, programFolder, programFolder + "quillmoth_studio");
     }
     // Before any window, --check too: a production that can't be read is
     // refused as it is.

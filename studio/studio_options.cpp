@@ -15,6 +15,10 @@ const char* const kStudioUsage =
     "  --log-frames     print the row of every frame drawn\n"
     "  --check          build every program without a window; exit 0 when all build, 1 otherwise\n"
     "  --help           this text\n"
+    "   or: quillmoth_studio --new DIR --music FILE [--tempo BPM] [--name NAME]\n"
+    "  --new DIR        make a production that plays at once in DIR (new or empty) from the song\n"
+    "                   FILE (WAV, FLAC, Ogg Vorbis or MP3): its tempo BPM, else estimated from\n"
+    "                   the song; its name NAME, else the song's file name without extension\n"
     "keys: Space pause/resume, Left/Right one bar (with Shift one beat), , and . one row,\n"
     "      PageUp/PageDown eight bars, Home row 0, L loop the current four bars, F1 overlay,\n"
     "      Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
@@ -60,13 +64,30 @@ StudioOptions refuse(StudioOptions options, std::string why) {
 
 StudioOptions readStudioOptions(int argc, const char* const* argv) {
     StudioOptions options;
+    std::string_view runOptions;  // the last option for a run, which --new takes none of
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
-        const bool takesValue =
-            word == "--size" || word == "--row" || word == "--loop" || word == "--overlay" || word == "--editor";
+        const bool takesValue = word == "--size" || word == "--row" || word == "--loop" || word == "--overlay" ||
+                                word == "--editor" || word == "--new" || word == "--music" || word == "--tempo" ||
+                                word == "--name";
         if (takesValue && i + 1 >= argc) return refuse(options, std::string(word) + " needs a value");
         const std::string_view value = takesValue ? std::string_view(argv[++i]) : std::string_view();
-        if (word == "--help" || word == "-h") {
+        const bool forNew = word == "--new" || word == "--music" || word == "--tempo" || word == "--name";
+        if (!forNew && word != "--help" && word != "-h") runOptions = word;
+        if (word == "--new") {
+            options.makeNew = true;
+            options.newFolder = std::string(value);
+            if (value.empty()) return refuse(options, "--new needs a folder");
+        } else if (word == "--music") {
+            options.newMusic = std::string(value);
+            if (value.empty()) return refuse(options, "--music needs a file");
+        } else if (word == "--tempo") {
+            options.hasNewTempo = true;
+            options.newTempo = std::string(value);
+        } else if (word == "--name") {
+            options.hasNewName = true;
+            options.newName = std::string(value);
+        } else if (word == "--help" || word == "-h") {
             options.help = true;
         } else if (word == "--check") {
             options.check = true;
@@ -97,5 +118,11 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
             return refuse(options, "unknown option '" + std::string(word) + "'");
         }
     }
+    if (options.help) return options;
+    if (!options.makeNew && (!options.newMusic.empty() || options.hasNewTempo || options.hasNewName))
+        return refuse(options, "--music, --tempo and --name go with --new DIR");
+    if (options.makeNew && options.newMusic.empty()) return refuse(options, "--new needs --music FILE, the song");
+    if (options.makeNew && !runOptions.empty())
+        return refuse(options, "--new makes a production and stops: it takes no " + std::string(runOptions));
     return options;
 }

@@ -19,6 +19,16 @@ struct StudioOptions {
     bool editor = true;      // the track editor's panel
     bool paused = false;     // start with music and time stopped
     bool logFrames = false;  // a line per frame drawn with its row
+
+    // --new DIR: make a production in DIR from the song --music names, then
+    // stop. The tempo and name are kept as words; the making reads them.
+    bool makeNew = false;
+    std::string newFolder;
+    std::string newMusic;
+    bool hasNewTempo = false;
+    std::string newTempo;
+    bool hasNewName = false;
+    std::string newName;
 };
 
 StudioOptions readStudioOptions(int argc, const char* const* argv);

@@ -47,6 +47,37 @@ TEST(StudioOptions, EveryOptionIsRead) {
     EXPECT_TRUE(read({"--help"}).help);
 }
 
+TEST(StudioOptions, NewTakesAFolderASongAndOptionallyATempoAndName) {
+    const struct {
+        std::vector<const char*> words;
+        const char* folder;
+        const char* music;
+        const char* tempo;  // nullptr: not given
+        const char* name;
+    } cases[] = {
+        {{"--new", "garden", "--music", "song.ogg"}, "garden", "song.ogg", nullptr, nullptr},
+        {{"--music", "a b.wav", "--new", "/tmp/x", "--tempo", "127.5", "--name", "Neon Garden"},
+         "/tmp/x",
+         "a b.wav",
+         "127.5",
+         "Neon Garden"},
+        // The values are kept as words: the making reads and refuses them.
+        {{"--new", "g", "--music", "s.mp3", "--tempo", "fast", "--name", ""}, "g", "s.mp3", "fast", ""},
+    };
+    for (const auto& c : cases) {
+        const StudioOptions o = read(c.words);
+        ASSERT_TRUE(o.valid) << o.error;
+        EXPECT_TRUE(o.makeNew);
+        EXPECT_EQ(o.newFolder, c.folder);
+        EXPECT_EQ(o.newMusic, c.music);
+        EXPECT_EQ(o.hasNewTempo, c.tempo != nullptr);
+        EXPECT_EQ(o.newTempo, c.tempo ? c.tempo : "");
+        EXPECT_EQ(o.hasNewName, c.name != nullptr);
+        EXPECT_EQ(o.newName, c.name ? c.name : "");
+    }
+    EXPECT_FALSE(read({}).makeNew);
+}
+
 TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
     struct Case {
         std::vector<const char*> words;
@@ -66,6 +97,19 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
         {{"--editor", "yes"}, "--editor wants on or off, not 'yes'"},
         {{"--editor"}, "--editor needs a value"},
         {{"--row"}, "--row needs a value"},
+        {{"--new"}, "--new needs a value"},
+        {{"--new", ""}, "--new needs a folder"},
+        {{"--new", "garden"}, "--new needs --music FILE, the song"},
+        {{"--new", "garden", "--music", ""}, "--music needs a file"},
+        {{"--new", "garden", "--tempo", "128"}, "--new needs --music FILE, the song"},
+        {{"--music", "song.wav"}, "--music, --tempo and --name go with --new DIR"},
+        {{"--tempo", "128"}, "--music, --tempo and --name go with --new DIR"},
+        {{"--name", "Garden"}, "--music, --tempo and --name go with --new DIR"},
+        {{"--new", "garden", "--music", "song.wav", "--check"},
+         "--new makes a production and stops: it takes no --check"},
+        {{"--size", "640x360", "--new", "g", "--music", "s.wav"},
+         "--new makes a production and stops: it takes no --size"},
+        {{"--new", "garden", "--music", "song.wav", "--tempo"}, "--tempo needs a value"},
         {{"1"}, "unknown option '1'"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
     };
@@ -78,8 +122,9 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
 
 TEST(StudioOptions, TheHelpNamesEveryOptionAndTheTransportKeys) {
     const std::string help = kStudioUsage;
-    for (const char* option : {"--size WxH", "--row R", "--loop A:B", "--paused", "--overlay on|off", "--editor on|off",
-                               "--log-frames", "--check", "--help"}) {
+    for (const char* option :
+         {"--size WxH", "--row R", "--loop A:B", "--paused", "--overlay on|off", "--editor on|off", "--log-frames",
+          "--check", "--help", "--new DIR", "--music FILE", "--tempo BPM", "--name NAME"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     for (const char* key : {"Left/Right one bar (with Shift one beat)", ", and . one row", "PageUp/PageDown eight bars",
