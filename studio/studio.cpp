@@ -56,10 +56,10 @@ MusicStrip loadMusicStrip(const std::string& path) {
     const MusicInfo& info = music.info;
     strip.peaks =
         waveformPeaks(music.samples.data(), static_cast<size_t>(music.frames()), info.channels, info.sampleRate);
+    const std::string depth = info.sourceBits > 0 ? std::to_string(info.sourceBits) + "-bit " : "";
     char line[160];
-    std::snprintf(line, sizeof line, "%.1f s of %d Hz %s %s, ready after %.0f ms", music.seconds(), info.sampleRate,
-                  info.sourceBits > 0 ? (std::to_string(info.sourceBits) + "-bit").c_str() : "",
-                  musicFormatName(info.format), millisecondsSince(start));
+    std::snprintf(line, sizeof line, "%.1f s of %d Hz %s%s, ready after %.0f ms", music.seconds(), info.sampleRate,
+                  depth.c_str(), musicFormatName(info.format), millisecondsSince(start));
     strip.said = line;
     return strip;
 }
