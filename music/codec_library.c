@@ -120,9 +120,20 @@ static CodecStatus decodeMp3(const unsigned char* bytes, size_t size, int header
 static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int headerOnly, int minRate, int maxRate,
                                 int maxChannels, Gathered* out, CodecAudio* audio) {
     if (size > INT_MAX) return kCodecTooLong;
+    /* The decoder's own memory (headers, codebooks, its scratch) comes from
+     * one block of bounded size, touched only as far as it is used, so no
+     * length a header claims can make it take more. */
+    enum { kVorbisMemory = 64 << 20 };
+    stb_vorbis_alloc memory;
+    memory.alloc_buffer = (char*)malloc(kVorbisMemory);
+    memory.alloc_buffer_length_in_bytes = kVorbisMemory;
+    if (!memory.alloc_buffer) return kCodecOutOfMemory;
     int error = 0;
-    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes, (int)size, &error, NULL);
-    if (!vorbis) return kCodecUnreadable;
+    stb_vorbis* vorbis = stb_vorbis_open_memory(bytes, (int)size, &error, &memory);
+    if (!vorbis) {
+        free(memory.alloc_buffer);
+        return kCodecUnreadable;
+    }
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     audio->sampleRate = info.sample_rate > INT_MAX ? INT_MAX : (int)info.sample_rate;
     audio->channels = info.channels;
@@ -139,6 +150,7 @@ static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int hea
         }
     }
     stb_vorbis_close(vorbis);
+    free(memory.alloc_buffer);
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "music/codec_library.h"
 #include "music/wav_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,45 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     return true;
 }
 
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The second packet of the first logical stream, gathered across pages, at
+// most `limit` bytes of it. False when the pages end before it does.
+bool secondOggPacket(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t>& packet) {
+    size_t at = 0;
+    int packetIndex = 0;
+    bool haveSerial = false;
+    uint32_t serial = 0;
+    while (at + 27 <= size && std::memcmp(bytes + at, "OggS", 4) == 0) {
+        const uint32_t pageSerial = le32(bytes + at + 14);
+        const size_t segments = bytes[at + 26];
+        const size_t table = at + 27;
+        if (table + segments > size) return false;
+        size_t data = table + segments;
+        if (!haveSerial) {
+            haveSerial = true;
+            serial = pageSerial;
+        }
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t lace = bytes[table + i];
+            if (data + lace > size) return false;
+            if (pageSerial == serial && packetIndex == 1) {
+                const size_t take = std::min(lace, limit - packet.size());
+                packet.insert(packet.end(), bytes + data, bytes + data + take);
+                if (lace < 255 || packet.size() >= limit) return true;
+            } else if (pageSerial == serial && lace < 255) {
+                ++packetIndex;
+            }
+            data += lace;
+        }
+        at = data;
+    }
+    return false;
+}
+
 bool decodeOrProbe(const uint8_t* bytes, size_t size, bool headerOnly, int64_t maxSamples, DecodedMusic& music,
                    std::string& error) {
     music = DecodedMusic{};
@@ -139,6 +179,10 @@ bool decodeOrProbe(const uint8_t* bytes, size_t size, bool headerOnly, int64_t m
     MusicFormat format;
     if (!sniffMusicFormat(bytes, size, format)) {
         error = kNotMusic;
+        return false;
+    }
+    if (format == MusicFormat::OggVorbis && !vorbisCommentsFit(bytes, size)) {
+        error = "is not a Ogg Vorbis stream this program can decode: its comment header claims more than it holds";
         return false;
     }
     if (format != MusicFormat::Wav) return decodeCompressed(format, bytes, size, headerOnly, maxSamples, music, error);
@@ -166,6 +210,29 @@ bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& byte
 }
 
 }  // namespace
+
+bool vorbisCommentsFit(const uint8_t* bytes, size_t size) {
+    // A header bigger than the file's own bytes can't be honest either.
+    std::vector<uint8_t> packet;
+    if (!secondOggPacket(bytes, size, size, packet)) return false;
+    if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
+    size_t at = 7;
+    const uint64_t vendor = le32(packet.data() + at);
+    at += 4;
+    if (vendor + 4 > packet.size() - at) return false;
+    at += static_cast<size_t>(vendor);
+    const uint64_t count = le32(packet.data() + at);
+    at += 4;
+    if (count > (packet.size() - at) / 4) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t length = le32(packet.data() + at);
+        at += 4;
+        if (length > packet.size() - at) return false;
+        at += static_cast<size_t>(length);
+        if (i + 1 < count && packet.size() - at < 4) return false;
+    }
+    return true;
+}
 
 const char* musicFormatName(MusicFormat format) {
     switch (format) {

@@ -45,6 +45,12 @@ constexpr int kMaxMusicChannels = 2;
 // stereo), so a header that lies about the length never exhausts memory.
 constexpr int64_t kMaxDecodedSamples = int64_t{1} << 28;
 
+// Whether an Ogg stream's comment header (its second packet) holds the
+// lengths and count it claims within its own bytes. The Vorbis decoder
+// trusts them, and a count or length past the packet makes it write out of
+// its memory; a stream that fails this is refused before it is decoded.
+bool vorbisCommentsFit(const uint8_t* bytes, size_t size);
+
 // The format by the file's first bytes (never its name).
 bool sniffMusicFormat(const uint8_t* bytes, size_t size, MusicFormat& format);
 

@@ -319,6 +319,37 @@ TEST(MusicDecoder, SizesThatLieKeepTheSamplesTheFileHas) {
     }
 }
 
+// The Vorbis decoder trusts its comment header's lengths and count: a
+// stream claiming more than the packet holds (a vendor string of 2 GiB, half
+// a billion comments, one comment running past the end) is refused before it
+// is decoded, never written out of memory.
+TEST(MusicDecoder, AnOggCommentHeaderThatClaimsMoreThanItHoldsIsRefused) {
+    std::vector<uint8_t> ogg;
+    ASSERT_TRUE(readFile(kMusicDir + "/tone_48k.ogg", ogg));
+    ASSERT_TRUE(vorbisCommentsFit(ogg.data(), ogg.size()));
+    const uint8_t mark[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    const auto header = std::search(ogg.begin(), ogg.end(), std::begin(mark), std::end(mark));
+    ASSERT_NE(header, ogg.end());
+    const size_t vendorAt = static_cast<size_t>(header - ogg.begin()) + 7;
+    const uint32_t vendor = ogg[vendorAt] | (ogg[vendorAt + 1] << 8) | (ogg[vendorAt + 2] << 16);
+    const size_t countAt = vendorAt + 4 + vendor;
+    const size_t firstLengthAt = countAt + 4;
+    ASSERT_GE(ogg[countAt], 1) << "ffmpeg writes an encoder comment";
+    auto patched = [&](size_t at, uint32_t value) {
+        std::vector<uint8_t> bytes = ogg;
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        return bytes;
+    };
+    for (const std::vector<uint8_t>& bytes : {patched(vendorAt, 0x7FFFFFF0u), patched(countAt, 0x20000001u),
+                                              patched(firstLengthAt, 0xFFFFFFFFu), patched(firstLengthAt, 60000u)}) {
+        EXPECT_FALSE(vorbisCommentsFit(bytes.data(), bytes.size()));
+        DecodedMusic music;
+        std::string error;
+        EXPECT_FALSE(decodeMusic(bytes.data(), bytes.size(), music, error));
+        EXPECT_NE(error.find("its comment header claims more than it holds"), std::string::npos) << error;
+    }
+}
+
 // The limit on samples holds whatever the stream claims: a WAV's size and a
 // compressed stream's frames alike.
 TEST(MusicDecoder, MusicPastTheSampleLimitIsRefused) {
