@@ -48,6 +48,10 @@ endif()
 if(NOT WIN32)
   list(APPEND CMAKE_PREFIX_PATH ${QUILLMOTH_DEPS_PREFIX})
 endif()
+# Searched afresh each time: a folder found in an earlier prefix stays in the
+# cache otherwise, and a new prefix would link the old libraries.
+unset(SDL2_DIR CACHE)
+unset(SDL2_mixer_DIR CACHE)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 # Under the names the development build's pkg-config gives, so every target

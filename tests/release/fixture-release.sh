@@ -10,6 +10,7 @@
 #     from a path with a blank and non-ASCII letters, Escape ending them;
 #   - productions with a problem are refused with the problem and leave
 #     dist/ as it was;
+#   - a production whose music is an Ogg Vorbis ships it and plays;
 #   - a zip over 64 MB is made, with a WARNING naming its largest files.
 # Uses the build folders of scripts/release.sh (warm after a release).
 #
@@ -109,6 +110,34 @@ for entry in "${refusal_cases[@]}"; do
   if [ "$before" = "$(dist_listing)" ] && [ ! -s "$work/refused.out" ]; then ok "$label: nothing written to dist/"
   else bad "$label: dist/ changed or an archive was named: $(cat "$work/refused.out")"; fi
 done
+
+# --- Music as an Ogg Vorbis --------------------------------------------------
+# The production names an OGG: the archives ship it (and no WAV), and both
+# release players, whose mixer carries the decoder, play it to Escape.
+ogg=$work/ogg
+production_copy "$ogg" 4
+sed -i 's/^name .*/name Ogg Garden/; s|^music .*|music res/garden.ogg|' "$ogg/res/production.conf"
+ffmpeg -nostdin -loglevel error -i "$ogg/res/garden.wav" -c:a libvorbis "$ogg/res/garden.ogg" && rm "$ogg/res/garden.wav"
+bash scripts/release.sh --production "$ogg" "${only[@]}" >"$work/ogg.out" 2>"$work/ogg.err"
+status=$?
+ogg_names=$(cat "$work/ogg.out")
+for archive in $ogg_names; do
+  made+=("$archive")
+  case $archive in
+    *.zip) unzip -Z1 "$archive" >"$work/list" ;;
+    *) tar -tzf "$archive" >"$work/list" ;;
+  esac
+  if grep -q '/res/garden\.ogg$' "$work/list" && ! grep -q '\.wav$' "$work/list"; then ok "$archive: ships res/garden.ogg and no WAV"
+  else bad "$archive: not res/garden.ogg alone:"; sed 's/^/    /' "$work/list"; fi
+done
+if [ "$status" = 0 ] && [ -n "$ogg_names" ] &&
+  bash scripts/test-release.sh --production "$ogg" "${only[@]}" >"$work/test-ogg.log" 2>&1; then
+  ok "an OGG production released and played: $(tail -n 1 "$work/test-ogg.log")"
+else
+  bad "the OGG production: release status $status"
+  grep -E '^(FAIL|[0-9]+ passed)' "$work/test-ogg.log" 2>/dev/null | sed 's/^/    /'
+  tail -5 "$work/ogg.err" | sed 's/^/    /'
+fi
 
 # --- A zip over 64 MB ---------------------------------------------------------
 # The Windows zip alone, of a production named apart from the good one; its
