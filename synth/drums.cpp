@@ -1,9 +1,9 @@
-#include "tools/synth/drums.h"
+#include "synth/drums.h"
 
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/envelope.h"
-#include "tools/synth/filters.h"
-#include "tools/synth/oscillators.h"
+#include "synth/dsp_common.h"
+#include "synth/envelope.h"
+#include "synth/filters.h"
+#include "synth/oscillators.h"
 
 #include <algorithm>
 #include <cmath>

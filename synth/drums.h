@@ -1,7 +1,7 @@
 // Drum voices: each call synthesises one whole hit.
 #pragma once
 
-#include "tools/synth/stereo_buffer.h"
+#include "synth/stereo_buffer.h"
 
 #include <cstdint>
 

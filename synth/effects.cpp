@@ -1,7 +1,7 @@
-#include "tools/synth/effects.h"
+#include "synth/effects.h"
 
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/filters.h"
+#include "synth/dsp_common.h"
+#include "synth/filters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // stage (DC removal, soft limiting, peak normalisation).
 #pragma once
 
-#include "tools/synth/stereo_buffer.h"
+#include "synth/stereo_buffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // A sample-stepped ADSR: linear attack, exponential decay and release.
 #pragma once
 
-#include "tools/synth/dsp_common.h"
+#include "synth/dsp_common.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Filters: a zero-delay-feedback state-variable filter and one-pole helpers.
 #pragma once
 
-#include "tools/synth/dsp_common.h"
+#include "synth/dsp_common.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Pitched instruments: each call synthesises one note, release tail included.
 #pragma once
 
-#include "tools/synth/stereo_buffer.h"
+#include "synth/stereo_buffer.h"
 
 #include <cstdint>
 

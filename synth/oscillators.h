@@ -2,7 +2,7 @@
 // phase never drifts and wraps for free.
 #pragma once
 
-#include "tools/synth/dsp_common.h"
+#include "synth/dsp_common.h"
 
 #include <cmath>
 #include <cstdint>

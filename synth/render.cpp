@@ -1,10 +1,10 @@
-#include "tools/synth/render.h"
+#include "synth/render.h"
 
-#include "tools/synth/drums.h"
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/effects.h"
-#include "tools/synth/instruments.h"
-#include "tools/synth/song.h"
+#include "synth/drums.h"
+#include "synth/dsp_common.h"
+#include "synth/effects.h"
+#include "synth/instruments.h"
+#include "synth/song.h"
 
 #include <algorithm>
 #include <cmath>

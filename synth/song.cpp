@@ -1,6 +1,6 @@
-#include "tools/synth/song.h"
+#include "synth/song.h"
 
-#include "tools/synth/dsp_common.h"
+#include "synth/dsp_common.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "support/temp_dir.h"
 #include "sync/sync_track.h"
 #include "sync/track_text.h"
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/song.h"
+#include "synth/dsp_common.h"
+#include "synth/song.h"
 
 #include <gtest/gtest.h>
 

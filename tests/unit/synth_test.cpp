@@ -1,10 +1,10 @@
 #include "music/music_decoder.h"
 #include "music/wav_file.h"
-#include "tools/synth/drums.h"
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/instruments.h"
-#include "tools/synth/render.h"
-#include "tools/synth/song.h"
+#include "synth/drums.h"
+#include "synth/dsp_common.h"
+#include "synth/instruments.h"
+#include "synth/render.h"
+#include "synth/song.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
 #include "tools/sound_plot/sound_plot_parts.h"
-#include "tools/synth/song.h"
+#include "synth/song.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 //   quillmoth_synth <output.wav>
 //   quillmoth_synth --sections
 #include "music/wav_file.h"
-#include "tools/synth/dsp_common.h"
-#include "tools/synth/render.h"
-#include "tools/synth/song.h"
+#include "synth/dsp_common.h"
+#include "synth/render.h"
+#include "synth/song.h"
 
 #include <chrono>
 #include <cstdio>
