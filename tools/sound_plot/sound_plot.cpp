@@ -12,8 +12,8 @@
 #include "music/music_decoder.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
-#include "tools/sound_plot/sound_plot_parts.h"
 #include "synth/song.h"
+#include "tools/sound_plot/sound_plot_parts.h"
 
 #include <algorithm>
 #include <cmath>
