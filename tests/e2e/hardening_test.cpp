@@ -87,3 +87,75 @@ TEST(Hardening, AShaderThatIsItselfAFifoFailsLikeAMissingOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A WAV header claiming `channels` and `rate` over a few silent bytes.
+std::string wavClaiming(uint32_t channels, uint32_t rate, uint32_t dataSize, uint32_t bytesPresent) {
+    std::string bytes;
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    bytes += "RIFF";
+    put(36 + dataSize, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * channels * 2, 4);
+    put(channels * 2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(dataSize, 4);
+    bytes.append(bytesPresent, '\0');
+    return bytes;
+}
+
+}  // namespace
+
+// Music no program can use, each in the music's place: the player says it
+// can't open it (its own words) and the capture why, each with status 1 and
+// at once; music whose sizes lie but whose samples are there is used.
+TEST(Hardening, BadMusicEndsThePlayerAndTheCaptureWithItsReason) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // the capture's reason; "" where the music is used
+    };
+    const std::string text = "These are the liner notes, not a song.\n";
+    const Case cases[] = {
+        {"empty", "", "is empty"},
+        {"a text file", text, "is not a music file this program reads"},
+        {"0 Hz", wavClaiming(2, 0, 4000, 4000), "has a sample rate of 0 Hz"},
+        {"1000 channels", wavClaiming(1000, 44100, 4000, 4000), "has 1000 channels; only mono and stereo"},
+        {"cut short after its header", wavClaiming(2, 44100, 4000, 0).substr(0, 30), "fmt chunk too short"},
+        {"a data size of 4 GiB", wavClaiming(2, 44100, 0xFFFFFFFFu, 44100 * 4), ""},
+        {"a data size of 0", wavClaiming(2, 44100, 0, 44100 * 4), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFixtureRes(dir.path(), 1.0);
+        writeFile(dir.path() + "/res/vexel_aineet.wav", c.bytes);
+
+        RunOptions capture;
+        capture.program = QUILLMOTH_CAPTURE_EXE;
+        capture.arguments = {"--out", "out/a.mkv", "--size", "64x36", "--fps", "10", "--frames", "0:2"};
+        capture.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        const RunResult captured = runQuillmoth(dir.path(), capture);
+        if (*c.why) {
+            EXPECT_EQ(captured.exitStatus, 1) << captured.err;
+            EXPECT_NE(captured.err.find(std::string("quillmoth_capture: ./res/vexel_aineet.wav: ") + c.why),
+                      std::string::npos)
+                << captured.err;
+        } else {
+            EXPECT_EQ(captured.exitStatus, 0) << captured.err;
+        }
+        if (!*c.why) continue;
+        const RunResult played = runQuillmoth(dir.path(), RunOptions());
+        EXPECT_EQ(played.exitStatus, 1) << played.err;
+        EXPECT_NE(played.err.find("Failed to open music from ./res/vexel_aineet.wav\n"), std::string::npos)
+            << played.err;
+    }
+}
