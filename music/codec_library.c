@@ -33,31 +33,6 @@
 #include <stb_vorbis.h>
 #undef extern
 
-/* Samples gathered a block at a time into a buffer that doubles, never past
- * the caller's limit. */
-typedef struct Gathered {
-    float* samples;
-    size_t count;
-    size_t capacity;
-    size_t limit;
-} Gathered;
-
-static CodecStatus gather(Gathered* out, const float* block, size_t count) {
-    if (count > out->limit - out->count) return kCodecTooLong;
-    if (out->count + count > out->capacity) {
-        size_t capacity = out->capacity ? out->capacity : 65536;
-        while (capacity < out->count + count) capacity *= 2;
-        if (capacity > out->limit) capacity = out->limit;
-        float* grown = (float*)realloc(out->samples, capacity * sizeof(float));
-        if (!grown) return kCodecOutOfMemory;
-        out->samples = grown;
-        out->capacity = capacity;
-    }
-    memcpy(out->samples + out->count, block, count * sizeof(float));
-    out->count += count;
-    return kCodecOk;
-}
-
 enum { kBlockFrames = 4096 };
 
 static CodecStatus checkHeader(const CodecAudio* audio, int minRate, int maxRate, int maxChannels) {
@@ -67,7 +42,7 @@ static CodecStatus checkHeader(const CodecAudio* audio, int minRate, int maxRate
 }
 
 static CodecStatus decodeFlac(const unsigned char* bytes, size_t size, int headerOnly, int minRate, int maxRate,
-                              int maxChannels, Gathered* out, CodecAudio* audio) {
+                              int maxChannels, const CodecSink* sink, CodecAudio* audio) {
     drflac* flac = drflac_open_memory(bytes, size, NULL);
     if (!flac) return kCodecUnreadable;
     audio->sampleRate = (int)flac->sampleRate;
@@ -75,6 +50,7 @@ static CodecStatus decodeFlac(const unsigned char* bytes, size_t size, int heade
     audio->sourceBits = flac->bitsPerSample;
     CodecStatus status = checkHeader(audio, minRate, maxRate, maxChannels);
     if (status == kCodecOk && !headerOnly) {
+        sink->expect(sink->user, flac->totalPCMFrameCount, audio->channels);
         /* Whole 32-bit integers, scaled here: up to 24 bits come out exact. */
         drflac_int32 block[kBlockFrames * 2];
         float converted[kBlockFrames * 2];
@@ -83,7 +59,7 @@ static CodecStatus decodeFlac(const unsigned char* bytes, size_t size, int heade
             if (frames == 0) break;
             const size_t count = (size_t)frames * (size_t)audio->channels;
             for (size_t i = 0; i < count; ++i) converted[i] = (float)block[i] * (1.0f / 2147483648.0f);
-            status = gather(out, converted, count);
+            status = sink->take(sink->user, converted, count);
             if (status != kCodecOk) break;
         }
     }
@@ -92,7 +68,7 @@ static CodecStatus decodeFlac(const unsigned char* bytes, size_t size, int heade
 }
 
 static CodecStatus decodeMp3(const unsigned char* bytes, size_t size, int headerOnly, int minRate, int maxRate,
-                             int maxChannels, Gathered* out, CodecAudio* audio) {
+                             int maxChannels, const CodecSink* sink, CodecAudio* audio) {
     drmp3* mp3 = (drmp3*)malloc(sizeof(drmp3));
     if (!mp3) return kCodecOutOfMemory;
     if (!drmp3_init_memory(mp3, bytes, size, NULL)) {
@@ -104,11 +80,12 @@ static CodecStatus decodeMp3(const unsigned char* bytes, size_t size, int header
     audio->sourceBits = 0;
     CodecStatus status = checkHeader(audio, minRate, maxRate, maxChannels);
     if (status == kCodecOk && !headerOnly) {
+        sink->expect(sink->user, 0, audio->channels);
         float block[kBlockFrames * 2];
         for (;;) {
             const drmp3_uint64 frames = drmp3_read_pcm_frames_f32(mp3, kBlockFrames, block);
             if (frames == 0) break;
-            status = gather(out, block, (size_t)frames * (size_t)audio->channels);
+            status = sink->take(sink->user, block, (size_t)frames * (size_t)audio->channels);
             if (status != kCodecOk) break;
         }
     }
@@ -118,7 +95,7 @@ static CodecStatus decodeMp3(const unsigned char* bytes, size_t size, int header
 }
 
 static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int headerOnly, int minRate, int maxRate,
-                                int maxChannels, Gathered* out, CodecAudio* audio) {
+                                int maxChannels, const CodecSink* sink, CodecAudio* audio) {
     if (size > INT_MAX) return kCodecTooLong;
     /* The decoder's own memory (headers, codebooks, its scratch) comes from
      * one block of bounded size, touched only as far as it is used, so no
@@ -140,12 +117,13 @@ static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int hea
     audio->sourceBits = 0;
     CodecStatus status = checkHeader(audio, minRate, maxRate, maxChannels);
     if (status == kCodecOk && !headerOnly) {
+        sink->expect(sink->user, stb_vorbis_stream_length_in_samples(vorbis), audio->channels);
         float block[kBlockFrames * 2];
         for (;;) {
             const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, audio->channels, block,
                                                                         kBlockFrames * audio->channels);
             if (frames <= 0) break;
-            status = gather(out, block, (size_t)frames * (size_t)audio->channels);
+            status = sink->take(sink->user, block, (size_t)frames * (size_t)audio->channels);
             if (status != kCodecOk) break;
         }
     }
@@ -155,30 +133,15 @@ static CodecStatus decodeVorbis(const unsigned char* bytes, size_t size, int hea
 }
 
 CodecStatus codecDecode(CodecKind kind, const unsigned char* bytes, size_t size, int headerOnly, int minRate,
-                        int maxRate, int maxChannels, int64_t maxSamples, CodecAudio* audio) {
+                        int maxRate, int maxChannels, const CodecSink* sink, CodecAudio* audio) {
     memset(audio, 0, sizeof(*audio));
     /* The blocks hold two channels. */
     if (maxChannels > 2) maxChannels = 2;
-    Gathered out = {NULL, 0, 0, maxSamples > 0 ? (size_t)maxSamples : 0};
-    CodecStatus status = kCodecUnreadable;
+    if (!headerOnly && !sink) return kCodecUnreadable;
     switch (kind) {
-    case kCodecFlac: status = decodeFlac(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio); break;
-    case kCodecMp3: status = decodeMp3(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio); break;
-    case kCodecVorbis:
-        status = decodeVorbis(bytes, size, headerOnly, minRate, maxRate, maxChannels, &out, audio);
-        break;
+    case kCodecFlac: return decodeFlac(bytes, size, headerOnly, minRate, maxRate, maxChannels, sink, audio);
+    case kCodecMp3: return decodeMp3(bytes, size, headerOnly, minRate, maxRate, maxChannels, sink, audio);
+    case kCodecVorbis: return decodeVorbis(bytes, size, headerOnly, minRate, maxRate, maxChannels, sink, audio);
     }
-    if (status != kCodecOk) {
-        free(out.samples);
-        return status;
-    }
-    audio->samples = out.samples;
-    audio->frames = audio->channels > 0 ? (int64_t)(out.count / (size_t)audio->channels) : 0;
-    return kCodecOk;
-}
-
-void codecFree(CodecAudio* audio) {
-    free(audio->samples);
-    audio->samples = NULL;
-    audio->frames = 0;
+    return kCodecUnreadable;
 }

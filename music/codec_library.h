@@ -27,17 +27,25 @@ typedef struct CodecAudio {
     int sampleRate;
     int channels;
     int sourceBits; /* FLAC's bits per sample; 0 for the lossy formats */
-    float* samples; /* interleaved, +-1; free with codecFree */
-    int64_t frames;
 } CodecAudio;
 
-/* Decodes the whole stream in `bytes`. With `headerOnly` set, fills the
- * rate, channels and depth and decodes nothing. The header's rate and
- * channels are checked against the limits before any sample is decoded. */
-CodecStatus codecDecode(CodecKind kind, const unsigned char* bytes, size_t size, int headerOnly, int minRate,
-                        int maxRate, int maxChannels, int64_t maxSamples, CodecAudio* audio);
+/* Where the decoded samples go, a block at a time, so they are kept once. */
+typedef struct CodecSink {
+    void* user;
+    /* Once before any samples: the length the stream's header claims, in
+     * frames (0 when it does not say), which may be a lie. */
+    void (*expect)(void* user, uint64_t frames, int channels);
+    /* Takes `count` interleaved samples (+-1); anything but kCodecOk stops
+     * the decoding with that status. */
+    CodecStatus (*take)(void* user, const float* samples, size_t count);
+} CodecSink;
 
-void codecFree(CodecAudio* audio);
+/* Decodes the whole stream in `bytes` into `sink`. With `headerOnly` set,
+ * fills the rate, channels and depth and decodes nothing (`sink` may be
+ * null). The header's rate and channels are checked against the limits
+ * before any sample is decoded. */
+CodecStatus codecDecode(CodecKind kind, const unsigned char* bytes, size_t size, int headerOnly, int minRate,
+                        int maxRate, int maxChannels, const CodecSink* sink, CodecAudio* audio);
 
 #ifdef __cplusplus
 }

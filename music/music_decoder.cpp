@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -86,21 +87,96 @@ bool wavInfo(const WavLayout& layout, MusicInfo& info, std::string& error) {
     return true;
 }
 
-bool decodeWavSamples(const uint8_t* bytes, size_t size, int64_t maxSamples, DecodedMusic& music, std::string& error) {
-    WavLayout layout;
-    if (!readWavLayout(bytes, size, size, layout, error)) return false;
+// The layout's facts and its samples' count, or why it is refused.
+bool wavFrames(const WavLayout& layout, int64_t maxSamples, DecodedMusic& music, uint64_t& frames, std::string& error) {
     if (!wavInfo(layout, music.info, error)) return false;
-    const uint64_t frames = layout.dataSize / layout.blockAlign;
+    frames = layout.dataSize / layout.blockAlign;
     if (frames * layout.channels > static_cast<uint64_t>(maxSamples)) {
         error = tooLong(maxSamples);
         return false;
     }
-    const size_t width = layout.bitsPerSample / 8;
-    const size_t count = static_cast<size_t>(frames * layout.channels);
-    music.samples.resize(count);
-    const uint8_t* data = bytes + layout.dataStart;
-    for (size_t i = 0; i < count; ++i) music.samples[i] = wavSample(data + i * width, layout);
     return true;
+}
+
+// `count` samples from `data` into `out` from `first` on.
+void convertWav(const uint8_t* data, size_t count, const WavLayout& layout, float* out) {
+    const size_t width = layout.bitsPerSample / 8;
+    for (size_t i = 0; i < count; ++i) out[i] = wavSample(data + i * width, layout);
+}
+
+bool decodeWavSamples(const uint8_t* bytes, size_t size, int64_t maxSamples, DecodedMusic& music, std::string& error) {
+    WavLayout layout;
+    uint64_t frames = 0;
+    if (!readWavLayout(bytes, size, size, layout, error) || !wavFrames(layout, maxSamples, music, frames, error))
+        return false;
+    music.samples.resize(static_cast<size_t>(frames * layout.channels));
+    convertWav(bytes + layout.dataStart, music.samples.size(), layout, music.samples.data());
+    return true;
+}
+
+// A WAV file a block at a time, so its bytes are never held whole beside its
+// samples. False with `error` empty when its header is not within `head`
+// (chunks before the samples larger than that): the caller reads it whole.
+bool decodeWavFromFile(FILE* file, uint64_t fileSize, const std::vector<uint8_t>& head, DecodedMusic& music,
+                       std::string& error) {
+    WavLayout layout;
+    if (!readWavLayout(head.data(), head.size(), fileSize, layout, error)) {
+        if (head.size() < fileSize) error.clear();
+        return false;
+    }
+    uint64_t frames = 0;
+    if (!wavFrames(layout, kMaxDecodedSamples, music, frames, error)) return false;
+    if (std::fseek(file, static_cast<long>(layout.dataStart), SEEK_SET) != 0) {
+        error = "cannot be read";
+        return false;
+    }
+    music.samples.resize(static_cast<size_t>(frames * layout.channels));
+    const size_t blockFrames = 65536;
+    std::vector<uint8_t> block(blockFrames * layout.blockAlign);
+    uint64_t done = 0;
+    while (done < frames) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(blockFrames, frames - done));
+        // A file cut short while read keeps the whole frames that were there.
+        const size_t got = std::fread(block.data(), layout.blockAlign, want, file);
+        convertWav(block.data(), got * layout.channels, layout, music.samples.data() + done * layout.channels);
+        done += got;
+        if (got < want) break;
+    }
+    music.samples.resize(static_cast<size_t>(done * layout.channels));
+    return true;
+}
+
+// The decoded samples' place: kept once, in the music's own vector, never
+// past the limit.
+struct SampleSink {
+    std::vector<float>* samples;
+    int64_t maxSamples;
+    size_t compressedBytes;
+};
+
+void expectSamples(void* user, uint64_t frames, int channels) {
+    SampleSink& sink = *static_cast<SampleSink*>(user);
+    // A header may lie: room is made for no more than the limit, nor more
+    // than a stream of this size can plausibly hold (64 samples a byte).
+    const uint64_t claimed = frames * static_cast<uint64_t>(channels);
+    const uint64_t plausible = static_cast<uint64_t>(sink.compressedBytes) * 64;
+    const uint64_t room = std::min({claimed, plausible, static_cast<uint64_t>(sink.maxSamples)});
+    try {
+        sink.samples->reserve(static_cast<size_t>(room));
+    } catch (const std::bad_alloc&) {
+        // Grown as the samples come instead.
+    }
+}
+
+CodecStatus takeSamples(void* user, const float* samples, size_t count) {
+    SampleSink& sink = *static_cast<SampleSink*>(user);
+    if (count > static_cast<uint64_t>(sink.maxSamples) - sink.samples->size()) return kCodecTooLong;
+    try {
+        sink.samples->insert(sink.samples->end(), samples, samples + count);
+    } catch (const std::bad_alloc&) {
+        return kCodecOutOfMemory;
+    }
+    return kCodecOk;
 }
 
 bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, bool headerOnly, int64_t maxSamples,
@@ -108,9 +184,12 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     const CodecKind kind = format == MusicFormat::Flac        ? kCodecFlac
                            : format == MusicFormat::OggVorbis ? kCodecVorbis
                                                               : kCodecMp3;
+    SampleSink samples{&music.samples, maxSamples, size};
+    const CodecSink sink{&samples, expectSamples, takeSamples};
     CodecAudio audio;
     const CodecStatus status = codecDecode(kind, bytes, size, headerOnly ? 1 : 0, kMinMusicRate, kMaxMusicRate,
-                                           kMaxMusicChannels, maxSamples, &audio);
+                                           kMaxMusicChannels, &sink, &audio);
+    if (status != kCodecOk) music.samples = std::vector<float>();
     switch (status) {
     case kCodecOk: break;
     case kCodecUnreadable:
@@ -125,8 +204,6 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     music.info.channels = audio.channels;
     music.info.sourceBits = audio.sourceBits;
     music.info.sourceFloat = false;
-    if (!headerOnly) music.samples.assign(audio.samples, audio.samples + audio.frames * audio.channels);
-    codecFree(&audio);
     return true;
 }
 
@@ -266,6 +343,28 @@ bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::st
 }
 
 bool decodeMusicFile(const std::string& path, DecodedMusic& music, std::string& error) {
+    music = DecodedMusic{};
+    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
+    if (opened.status == FileOpenStatus::CannotOpen) {
+        error = "cannot open " + path;
+        return false;
+    }
+    if (opened.status != FileOpenStatus::Ok) {
+        error = opened.why;
+        return false;
+    }
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(opened.size, 65536)));
+    head.resize(std::fread(head.data(), 1, head.size(), opened.file));
+    MusicFormat format;
+    if (!head.empty() && sniffMusicFormat(head.data(), head.size(), format) && format == MusicFormat::Wav) {
+        const bool decoded = decodeWavFromFile(opened.file, opened.size, head, music, error);
+        if (decoded || !error.empty()) {
+            std::fclose(opened.file);
+            if (!decoded) music = DecodedMusic{};
+            return decoded;
+        }
+    }
+    std::fclose(opened.file);
     std::vector<uint8_t> bytes;
     if (!readWhole(path, SIZE_MAX, bytes, error)) return false;
     return decodeMusic(bytes.data(), bytes.size(), music, error);

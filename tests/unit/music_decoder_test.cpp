@@ -2,6 +2,8 @@
 
 #include "io/regular_file.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,18 +294,43 @@ TEST(MusicDecoder, SizesThatLieKeepTheSamplesTheFileHas) {
         {"4 GiB", 0xFFFFFFFFLL, 0, 3},      {"zero (never filled in)", 0, 0, 3},
         {"smaller than the data", 4, 0, 1}, {"the file cut inside a frame", -1, 3, 2},
     };
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::vector<float> expected = {1000 / 32768.0f,  -1000 / 32768.0f, 2000 / 32768.0f,
+                                         -2000 / 32768.0f, 3000 / 32768.0f,  -3000 / 32768.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WavHeader h;
         h.dataSize = c.dataSize;
         std::vector<uint8_t> image = wavImage(h, data);
         image.resize(image.size() - c.cut);
-        DecodedMusic music;
-        std::string error;
-        ASSERT_TRUE(decodeMusic(image.data(), image.size(), music, error)) << error;
-        EXPECT_EQ(music.frames(), c.frames);
-        EXPECT_EQ(music.samples.size(), static_cast<size_t>(c.frames * 2));
+        // From memory, and from a file, which is read a block at a time.
+        const std::string path = dir.path() + "/lying.wav";
+        writeFile(path, image);
+        for (bool fromFile : {false, true}) {
+            DecodedMusic music;
+            std::string error;
+            ASSERT_TRUE(fromFile ? decodeMusicFile(path, music, error)
+                                 : decodeMusic(image.data(), image.size(), music, error))
+                << error;
+            EXPECT_EQ(music.frames(), c.frames) << (fromFile ? "file" : "memory");
+            EXPECT_EQ(music.samples, std::vector<float>(expected.begin(), expected.begin() + c.frames * 2));
+        }
     }
+
+    // A chunk before the samples too big for the file's first block: the
+    // file is read whole instead.
+    std::vector<uint8_t> bigList = wavImage(WavHeader(), data);
+    std::vector<uint8_t> list = {'L', 'I', 'S', 'T'};
+    const uint32_t listSize = 100000;
+    for (int i = 0; i < 4; ++i) list.push_back(static_cast<uint8_t>(listSize >> (8 * i)));
+    list.resize(list.size() + listSize, 'x');
+    bigList.insert(bigList.begin() + 36, list.begin(), list.end());
+    writeFile(dir.path() + "/big-list.wav", bigList);
+    DecodedMusic music;
+    std::string error;
+    ASSERT_TRUE(decodeMusicFile(dir.path() + "/big-list.wav", music, error)) << error;
+    EXPECT_EQ(music.samples, expected);
 
     // Compressed streams cut in half keep the samples before the cut.
     for (const char* file : {"tone16_44k.flac", "tone_48k.ogg", "tone_44k.mp3"}) {
