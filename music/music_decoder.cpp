@@ -268,8 +268,10 @@ bool decodeOrProbe(const uint8_t* bytes, size_t size, bool headerOnly, int64_t m
     return readWavLayout(bytes, size, size, layout, error) && wavInfo(layout, music.info, error);
 }
 
-bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
+// The music file, which must be a regular file within the size limit of a
+// WAV; false with `error` saying why not.
+bool openMusicFile(const std::string& path, OpenedFile& opened, std::string& error) {
+    opened = openRegularFile(path, kMaxWavFileBytes);
     if (opened.status == FileOpenStatus::CannotOpen) {
         error = "cannot open " + path;
         return false;
@@ -278,6 +280,12 @@ bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& byte
         error = opened.why;
         return false;
     }
+    return true;
+}
+
+bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+    OpenedFile opened;
+    if (!openMusicFile(path, opened, error)) return false;
     const uint64_t wanted = std::min<uint64_t>(opened.size, limit);
     bytes.resize(static_cast<size_t>(wanted));
     // A file cut short while read keeps what was there.
@@ -344,15 +352,8 @@ bool decodeMusic(const uint8_t* bytes, size_t size, DecodedMusic& music, std::st
 
 bool decodeMusicFile(const std::string& path, DecodedMusic& music, std::string& error) {
     music = DecodedMusic{};
-    OpenedFile opened = openRegularFile(path, kMaxWavFileBytes);
-    if (opened.status == FileOpenStatus::CannotOpen) {
-        error = "cannot open " + path;
-        return false;
-    }
-    if (opened.status != FileOpenStatus::Ok) {
-        error = opened.why;
-        return false;
-    }
+    OpenedFile opened;
+    if (!openMusicFile(path, opened, error)) return false;
     std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(opened.size, 65536)));
     head.resize(std::fread(head.data(), 1, head.size(), opened.file));
     MusicFormat format;
