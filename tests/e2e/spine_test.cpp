@@ -66,18 +66,23 @@ TEST(Program, EscapeEndsTheRunWithStatus0) {
     options.waitFor = "Shader ./res/shader/render_quad_frag.glsl loaded";
     // Well before the music ends: only Escape can end the run in time.
     options.timeoutSeconds = 20.0;
-    int pressed = -1;
+    int presses = 0;
     options.whileRunning = [&](int pid) {
         // Press Escape in the demo's window until the program has ended: a
         // press that lands while a loaded machine is still mapping the
         // full-screen window may go to no window at all.
         for (int attempt = 0; attempt < 10 && !hasExited(pid); ++attempt) {
-            pressed = std::system("xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
+            ++presses;
+            // Its status is no witness: the window it pressed in may close
+            // before xdotool is done with it. The run's end tells.
+            [[maybe_unused]] const int status =
+                std::system("xdotool search --sync --name '^quillmoth$' windowfocus --sync key Escape");
             usleep(500000);
         }
     };
     const RunResult run = runQuillmoth(dir.path(), options);
-    EXPECT_EQ(pressed, 0);
+    EXPECT_GE(presses, 1);
+    // Only Escape ends the run before the timeout, long before the music's end.
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 
