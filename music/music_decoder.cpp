@@ -193,7 +193,8 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     switch (status) {
     case kCodecOk: break;
     case kCodecUnreadable:
-        error = std::string("is not a ") + musicFormatName(format) + " stream this program can decode";
+        error = std::string(format == MusicFormat::Flac ? "is not a " : "is not an ") + musicFormatName(format) +
+                " stream this program can decode";
         return false;
     case kCodecBadHeader: error = headerRefusal(audio.sampleRate, audio.channels); return false;
     case kCodecTooLong: error = tooLong(maxSamples); return false;
@@ -259,7 +260,7 @@ bool decodeOrProbe(const uint8_t* bytes, size_t size, bool headerOnly, int64_t m
         return false;
     }
     if (format == MusicFormat::OggVorbis && !vorbisCommentsFit(bytes, size)) {
-        error = "is not a Ogg Vorbis stream this program can decode: its comment header claims more than it holds";
+        error = "is not an Ogg Vorbis stream this program can decode: its comment header claims more than it holds";
         return false;
     }
     if (format != MusicFormat::Wav) return decodeCompressed(format, bytes, size, headerOnly, maxSamples, music, error);
@@ -317,6 +318,12 @@ bool vorbisCommentsFit(const uint8_t* bytes, size_t size) {
         if (i + 1 < count && packet.size() - at < 4) return false;
     }
     return true;
+}
+
+bool isOggVorbis(const uint8_t* bytes, size_t size) {
+    if (size < 27 || std::memcmp(bytes, "OggS", 4) != 0) return false;
+    const size_t data = 27 + static_cast<size_t>(bytes[26]);
+    return data + 7 <= size && bytes[data] == 1 && std::memcmp(bytes + data + 1, "vorbis", 6) == 0;
 }
 
 const char* musicFormatName(MusicFormat format) {

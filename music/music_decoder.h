@@ -50,6 +50,9 @@ constexpr int64_t kMaxDecodedSamples = int64_t{1} << 28;
 // trusts them, and a count or length past the packet makes it write out of
 // its memory; a stream that fails this is refused before it is decoded.
 bool vorbisCommentsFit(const uint8_t* bytes, size_t size);
+// Whether an Ogg stream's first packet opens a Vorbis stream (and not Opus,
+// FLAC or another codec in the same container).
+bool isOggVorbis(const uint8_t* bytes, size_t size);
 
 // The format by the file's first bytes (never its name).
 bool sniffMusicFormat(const uint8_t* bytes, size_t size, MusicFormat& format);

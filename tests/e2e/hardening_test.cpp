@@ -124,12 +124,19 @@ TEST(Hardening, BadMusicEndsThePlayerAndTheCaptureWithItsReason) {
         const char* why;  // the capture's reason; "" where the music is used
     };
     const std::string text = "These are the liner notes, not a song.\n";
+    // An Ogg Vorbis whose vendor string claims some 2 GiB.
+    std::string lyingOgg = readFile(QUILLMOTH_TEST_MUSIC_DIR "/tone_48k.ogg");
+    const size_t vendorAt = lyingOgg.find("\x03vorbis") + 7;
+    ASSERT_LT(vendorAt, lyingOgg.size());
+    lyingOgg[vendorAt + 3] = 0x7F;
     const Case cases[] = {
         {"empty", "", "is empty"},
         {"a text file", text, "is not a music file this program reads"},
         {"0 Hz", wavClaiming(2, 0, 4000, 4000), "has a sample rate of 0 Hz"},
         {"1000 channels", wavClaiming(1000, 44100, 4000, 4000), "has 1000 channels; only mono and stereo"},
         {"cut short after its header", wavClaiming(2, 44100, 4000, 0).substr(0, 30), "fmt chunk too short"},
+        {"an Ogg Vorbis comment header that lies", lyingOgg,
+         "is not an Ogg Vorbis stream this program can decode: its comment header claims more than it holds"},
         {"a data size of 4 GiB", wavClaiming(2, 44100, 0xFFFFFFFFu, 44100 * 4), ""},
         {"a data size of 0", wavClaiming(2, 44100, 0, 44100 * 4), ""},
     };
@@ -157,5 +164,12 @@ TEST(Hardening, BadMusicEndsThePlayerAndTheCaptureWithItsReason) {
         EXPECT_EQ(played.exitStatus, 1) << played.err;
         EXPECT_NE(played.err.find("Failed to open music from ./res/vexel_aineet.wav\n"), std::string::npos)
             << played.err;
+        // The lying Ogg never reaches the mixer, whose Vorbis decoder trusts it.
+        if (c.bytes == lyingOgg) {
+            EXPECT_NE(played.err.find("./res/vexel_aineet.wav has an Ogg Vorbis comment header that claims more "
+                                      "than it holds\n"),
+                      std::string::npos)
+                << played.err;
+        }
     }
 }

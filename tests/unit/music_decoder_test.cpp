@@ -265,10 +265,10 @@ TEST(MusicDecoder, BadMusicIsRefusedWithItsReason) {
         {"A-law", wavImage(header(6, 8, 2, 44100), frames), "neither PCM nor float"},
         {"a WAV header cut short", cutHeader, "fmt chunk too short"},
         {"FLAC's mark over noise", {'f', 'L', 'a', 'C', 0, 0, 0, 1, 9, 9, 9, 9, 9, 9}, "not a FLAC stream"},
-        {"Ogg's mark over noise", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, "not a Ogg Vorbis"},
-        {"an MP3 tag with nothing after it", {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}, "not a MP3 stream"},
+        {"Ogg's mark over noise", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, "not an Ogg Vorbis"},
+        {"an MP3 tag with nothing after it", {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0}, "not an MP3 stream"},
         {"a FLAC cut in its header", std::vector<uint8_t>(flac.begin(), flac.begin() + 20), "not a FLAC stream"},
-        {"an Ogg cut in its header", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60), "not a Ogg Vorbis"},
+        {"an Ogg cut in its header", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60), "not an Ogg Vorbis"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,29 @@ TEST(MusicFile, SpecialAndOversizedFilesAreRefusedWithAReason) {
     ASSERT_EQ(symlink("/dev/zero", (at + "zero.wav").c_str()), 0);
     ASSERT_EQ(mkdir((at + "folder.wav").c_str(), 0755), 0);
     writeSparse(at + "limit.wav", kMaxWavFileBytes);
+    // An Ogg Vorbis whose comment count is past its packet, one whose first
+    // packet is no Vorbis (for the mixer to judge), and the good one.
+    std::vector<unsigned char> ogg;
+    {
+        FILE* file = std::fopen(QUILLMOTH_TEST_MUSIC_DIR "/tone_48k.ogg", "rb");
+        ASSERT_NE(file, nullptr);
+        unsigned char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) ogg.insert(ogg.end(), chunk, chunk + got);
+        std::fclose(file);
+    }
+    writeFile(at + "good.ogg", ogg);
+    const unsigned char comments[] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
+    const size_t vendorAt =
+        static_cast<size_t>(std::search(ogg.begin(), ogg.end(), std::begin(comments), std::end(comments)) -
+                            ogg.begin()) +
+        7;
+    std::vector<unsigned char> lying = ogg;
+    lying[vendorAt + 3] = 0x7F;  // a vendor string of some 2 GiB
+    writeFile(at + "lying.ogg", lying);
+    std::vector<unsigned char> notVorbis = lying;
+    notVorbis[28] = 'X';  // "\x01vXrbis": another codec's stream
+    writeFile(at + "other.ogg", notVorbis);
     writeSparse(at + "over.wav", kMaxWavFileBytes + 1);
     struct Case {
         const char* file;
@@ -48,6 +73,9 @@ TEST(MusicFile, SpecialAndOversizedFilesAreRefusedWithAReason) {
         {"zero.wav", "is a character device, not a regular file"},
         {"folder.wav", "is a directory, not a regular file"},
         {"over.wav", "is 4294967304 bytes, over the limit of 4294967303"},
+        {"good.ogg", ""},
+        {"lying.ogg", "has an Ogg Vorbis comment header that claims more than it holds"},
+        {"other.ogg", ""},
     };
     alarm(60);  // a blocking open ends the binary instead of hanging it
     for (const Case& c : cases) EXPECT_EQ(musicFileRefusal(at + c.file), c.refusal) << c.file;
