@@ -94,15 +94,6 @@ std::string keyLine(int32_t row, float value, KeyInterpolation interpolation, co
 
 }  // namespace
 
-std::string fileNameOf(const std::string& path) {
-#ifdef _WIN32
-    const size_t slash = path.find_last_of("/\\");
-#else
-    const size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string nameFromMusicFile(const std::string& musicFileName) {
     std::string stem = musicFileName;
     const size_t dot = stem.find_last_of('.');

@@ -26,9 +26,6 @@ struct NewProduction {
     double musicSeconds = 0.0;  // the song's length
 };
 
-// The last part of a path, after its last '/' (or '\' on Windows).
-std::string fileNameOf(const std::string& path);
-
 // A name from a music file's name: without its extension, with what
 // production.conf can't hold ('#', control characters) left out and its ends
 // trimmed; "production" when nothing is left.

@@ -1,5 +1,6 @@
 #include "studio/new_production_files.h"
 
+#include "io/path_name.h"
 #include "music/music_decoder.h"
 #include "music/tempo_estimate.h"
 #include "studio/new_production.h"

@@ -1,6 +1,7 @@
 // Files named by UTF-8 paths with spaces and letters beyond ASCII, through
 // every kind of read and write the programs make; and one file known however
 // its path is spelled. On Windows these go through the wide system calls.
+#include "io/path_name.h"
 #include "io/regular_file.h"
 #include "music/music_decoder.h"
 #include "music/wav_file.h"
@@ -95,6 +96,28 @@ TEST_F(UnicodePaths, OneFileHasOneIdentityHoweverItsPathIsSpelled) {
     ASSERT_TRUE(fileInfo(folder(), folderInfo));
     EXPECT_EQ(folderInfo.kind, FileKind::Directory);
     EXPECT_FALSE(fileInfo(folder() + "/missing.glsl", missing));
+}
+
+// A path's last part, after this system's separators: '/' everywhere, '\'
+// only where the system writes paths with it (Windows, whose preferred
+// separator the standard library knows apart from this code).
+TEST(PathName, TheLastPartFollowsTheSystemsSeparators) {
+    const bool backslash = fs::path::preferred_separator == '\\';
+    EXPECT_EQ(std::string(kPathSeparators), backslash ? "/\\" : "/");
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/me/music/garden.ogg", "garden.ogg"},
+        {"garden.ogg", "garden.ogg"},
+        {"music/", ""},
+        {"", ""},
+        {"\xC3\xA4\xC3\xA4ni/raita.wav", "raita.wav"},
+        {"C:\\Music\\garden.ogg", backslash ? "garden.ogg" : "C:\\Music\\garden.ogg"},
+        {"songs\\old/take 2.wav", "take 2.wav"},
+        {"songs/old\\take 2.wav", backslash ? "take 2.wav" : "old\\take 2.wav"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
 }
 
 }  // namespace

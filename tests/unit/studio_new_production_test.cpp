@@ -87,9 +87,6 @@ TEST(NewProduction, TheNameComesFromTheMusicFilesName) {
         {" .wav", "production"},
     };
     for (const auto& [file, name] : cases) EXPECT_EQ(nameFromMusicFile(file), name) << file;
-    EXPECT_EQ(fileNameOf("/home/me/music/garden.ogg"), "garden.ogg");
-    EXPECT_EQ(fileNameOf("garden.ogg"), "garden.ogg");
-    EXPECT_EQ(fileNameOf("music/"), "");
 }
 
 TEST(NewProduction, TheTempoIsWrittenAsThePlainDecimalTheReaderTakes) {
