@@ -8,11 +8,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#if defined(_WIN32)
-#include <malloc.h>
-#else
-#include <alloca.h>
-#endif
 
 #define DR_FLAC_IMPLEMENTATION
 #define DR_FLAC_NO_STDIO
@@ -26,7 +21,8 @@
 #include <dr_mp3.h>
 
 /* stb_vorbis spells its API `extern`; every header it would include is
- * already in, so only its own declarations turn static. */
+ * already in (this copy of it takes no alloca), so only its own declarations
+ * turn static. */
 #define STB_VORBIS_NO_STDIO 1
 #define STB_VORBIS_NO_PUSHDATA_API 1
 #define extern static
