@@ -98,7 +98,7 @@ bool wavFrames(const WavLayout& layout, int64_t maxSamples, DecodedMusic& music,
     return true;
 }
 
-// `count` samples from `data` into `out` from `first` on.
+// `count` samples from `data` into `out`.
 void convertWav(const uint8_t* data, size_t count, const WavLayout& layout, float* out) {
     const size_t width = layout.bitsPerSample / 8;
     for (size_t i = 0; i < count; ++i) out[i] = wavSample(data + i * width, layout);
@@ -213,9 +213,9 @@ uint32_t le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The second packet of the first logical stream, gathered across pages, at
-// most `limit` bytes of it. False when the pages end before it does.
-bool secondOggPacket(const uint8_t* bytes, size_t size, size_t limit, std::vector<uint8_t>& packet) {
+// The second packet of the first logical stream, gathered across pages.
+// False when the pages end before it does.
+bool secondOggPacket(const uint8_t* bytes, size_t size, std::vector<uint8_t>& packet) {
     size_t at = 0;
     int packetIndex = 0;
     bool haveSerial = false;
@@ -234,9 +234,8 @@ bool secondOggPacket(const uint8_t* bytes, size_t size, size_t limit, std::vecto
             const size_t lace = bytes[table + i];
             if (data + lace > size) return false;
             if (pageSerial == serial && packetIndex == 1) {
-                const size_t take = std::min(lace, limit - packet.size());
-                packet.insert(packet.end(), bytes + data, bytes + data + take);
-                if (lace < 255 || packet.size() >= limit) return true;
+                packet.insert(packet.end(), bytes + data, bytes + data + lace);
+                if (lace < 255) return true;
             } else if (pageSerial == serial && lace < 255) {
                 ++packetIndex;
             }
@@ -284,23 +283,29 @@ bool openMusicFile(const std::string& path, OpenedFile& opened, std::string& err
     return true;
 }
 
-bool readWhole(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-    OpenedFile opened;
-    if (!openMusicFile(path, opened, error)) return false;
-    const uint64_t wanted = std::min<uint64_t>(opened.size, limit);
-    bytes.resize(static_cast<size_t>(wanted));
-    // A file cut short while read keeps what was there.
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), opened.file));
-    std::fclose(opened.file);
-    return true;
+// A file's first bytes: a WAV's header is near its start.
+constexpr size_t kHeadBytes = 65536;
+
+std::vector<uint8_t> readHead(const OpenedFile& opened) {
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(opened.size, kHeadBytes)));
+    head.resize(std::fread(head.data(), 1, head.size(), opened.file));
+    return head;
+}
+
+// The rest of the file after the bytes read so far. A file cut short while
+// read keeps what was there.
+void readRest(const OpenedFile& opened, std::vector<uint8_t>& bytes) {
+    const size_t had = bytes.size();
+    if (opened.size <= had) return;
+    bytes.resize(static_cast<size_t>(opened.size));
+    bytes.resize(had + std::fread(bytes.data() + had, 1, bytes.size() - had, opened.file));
 }
 
 }  // namespace
 
 bool vorbisCommentsFit(const uint8_t* bytes, size_t size) {
-    // A header bigger than the file's own bytes can't be honest either.
     std::vector<uint8_t> packet;
-    if (!secondOggPacket(bytes, size, size, packet)) return false;
+    if (!secondOggPacket(bytes, size, packet)) return false;
     if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
     size_t at = 7;
     const uint64_t vendor = le32(packet.data() + at);
@@ -361,33 +366,31 @@ bool decodeMusicFile(const std::string& path, DecodedMusic& music, std::string& 
     music = DecodedMusic{};
     OpenedFile opened;
     if (!openMusicFile(path, opened, error)) return false;
-    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(opened.size, 65536)));
-    head.resize(std::fread(head.data(), 1, head.size(), opened.file));
+    std::vector<uint8_t> bytes = readHead(opened);
     MusicFormat format;
-    if (!head.empty() && sniffMusicFormat(head.data(), head.size(), format) && format == MusicFormat::Wav) {
-        const bool decoded = decodeWavFromFile(opened.file, opened.size, head, music, error);
+    if (sniffMusicFormat(bytes.data(), bytes.size(), format) && format == MusicFormat::Wav) {
+        const bool decoded = decodeWavFromFile(opened.file, opened.size, bytes, music, error);
         if (decoded || !error.empty()) {
             std::fclose(opened.file);
             if (!decoded) music = DecodedMusic{};
             return decoded;
         }
     }
+    // Anything else is decoded from the whole file.
+    readRest(opened, bytes);
     std::fclose(opened.file);
-    std::vector<uint8_t> bytes;
-    if (!readWhole(path, SIZE_MAX, bytes, error)) return false;
     return decodeMusic(bytes.data(), bytes.size(), music, error);
 }
 
 bool probeMusicFile(const std::string& path, MusicInfo& info, std::string& error) {
     // A WAV's header is near its start; the compressed formats' may carry
     // pictures, so they are read whole (they are small).
-    std::vector<uint8_t> bytes;
-    if (!readWhole(path, 65536, bytes, error)) return false;
+    OpenedFile opened;
+    if (!openMusicFile(path, opened, error)) return false;
+    std::vector<uint8_t> bytes = readHead(opened);
     MusicFormat format;
-    if (bytes.size() == 65536 && sniffMusicFormat(bytes.data(), bytes.size(), format) && format != MusicFormat::Wav &&
-        !readWhole(path, SIZE_MAX, bytes, error)) {
-        return false;
-    }
+    if (sniffMusicFormat(bytes.data(), bytes.size(), format) && format != MusicFormat::Wav) readRest(opened, bytes);
+    std::fclose(opened.file);
     DecodedMusic music;
     if (!decodeOrProbe(bytes.data(), bytes.size(), true, kMaxDecodedSamples, music, error)) return false;
     info = music.info;
