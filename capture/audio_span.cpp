@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace capture {
 
@@ -57,14 +58,14 @@ bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t end
     return true;
 }
 
-AudioSpan stereoFrom(const AudioSpan& span) {
+AudioSpan stereoFrom(AudioSpan span) {
     if (span.channels() != 1) return span;
-    AudioSpan stereo = span;
-    stereo.source.channels = 2;
-    stereo.samples.clear();
-    stereo.samples.reserve(span.samples.size() * 2);
-    for (const float sample : span.samples) stereo.samples.insert(stereo.samples.end(), {sample, sample});
-    return stereo;
+    std::vector<float> both;
+    both.reserve(span.samples.size() * 2);
+    for (const float sample : span.samples) both.insert(both.end(), {sample, sample});
+    span.samples = std::move(both);
+    span.source.channels = 2;
+    return span;
 }
 
 int losslessBitsFor(const MusicInfo& source) {

@@ -49,8 +49,9 @@ bool loadAudioSpan(const std::string& musicPath, int64_t firstFrame, int64_t end
                    std::string& error);
 
 // The span with its one channel in both of two, for a video that must be
-// stereo; a span of two or more channels comes back as it is.
-AudioSpan stereoFrom(const AudioSpan& span);
+// stereo; a span of two or more channels comes back as it is (moved, never
+// copied, when the caller gives it up).
+AudioSpan stereoFrom(AudioSpan span);
 
 // Bits of each sample in a lossless copy of the span: 16 for integer sources
 // of up to 16 bits (8-bit samples fit exactly), else 24, which a float holds

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -123,7 +124,7 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
             music, capture::sampleRangeForFrames(options.firstFrame, endFrame, options.fps, music.info.sampleRate));
     }
     // Parties ask for stereo sound: a mono song plays on both sides.
-    if (options.party) audio = capture::stereoFrom(audio);
+    if (options.party) audio = capture::stereoFrom(std::move(audio));
     music = DecodedMusic{};  // the span is all that's needed from here
 
     std::signal(SIGINT, onSignal);
