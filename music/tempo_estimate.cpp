@@ -1,6 +1,5 @@
 #include "music/tempo_estimate.h"
 
-#include "music/band_split.h"
 #include "music/waveform_peaks.h"
 
 #include <algorithm>
@@ -27,27 +26,20 @@ struct Envelopes {
     std::vector<double> low;  // the lows' alone: the kick's
 };
 
+// The bands' levels per hop come from the strip's own reading of the music
+// (waveform_peaks.h), with blocks a hop long.
 Envelopes onsetStrength(const float* samples, size_t frames, int channels, int sampleRate) {
     Envelopes envelopes;
-    const size_t hop = std::max<size_t>(1, static_cast<size_t>(std::lround(sampleRate / kEnvelopeHz)));
+    const int hop = std::max(1, static_cast<int>(std::lround(sampleRate / kEnvelopeHz)));
     envelopes.rate = static_cast<double>(sampleRate) / hop;
-    const size_t count = frames / hop;
+    const WaveformPeaks peaks = waveformPeaks(samples, frames, channels, sampleRate, hop);
+    const size_t count = peaks.rms.size();
     envelopes.all.assign(count, 0.0);
     envelopes.low.assign(count, 0.0);
-    BandSplit split(sampleRate);
     double previous[kBandCount] = {0.0, 0.0, 0.0};
-    const float scale = 1.0f / channels;
     for (size_t at = 0; at < count; ++at) {
-        double squares[kBandCount] = {0.0, 0.0, 0.0};
-        for (size_t frame = at * hop; frame < (at + 1) * hop; ++frame) {
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c) sum += samples[frame * channels + c];
-            const float value = std::isfinite(sum) ? sum * scale : 0.0f;
-            const BandSample bands = split.process(value);
-            for (int b = 0; b < kBandCount; ++b) squares[b] += static_cast<double>(bands.band[b]) * bands.band[b];
-        }
         for (int b = 0; b < kBandCount; ++b) {
-            const double level = std::log(kBandWeight[b] * std::sqrt(squares[b] / hop) + kLevelFloor);
+            const double level = std::log(kBandWeight[b] * peaks.band[b][at] + kLevelFloor);
             const double rise = at > 0 ? std::max(0.0, level - previous[b]) : 0.0;
             previous[b] = level;
             envelopes.all[at] += rise;
