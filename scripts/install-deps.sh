@@ -8,6 +8,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libegl-mesa0 libegl1
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
+  libstb-dev libcli11-dev
   clang clang-format libclang-rt-14-dev ffmpeg parallel ccache
   # the Windows build: cross compiler, wine for its tests, source packages
   # (also the Linux release's SDL, scripts/deps/linux-deps.sh), release archives
