@@ -6,10 +6,13 @@ set -euo pipefail
 # more: what the player also calls beyond that: target clears, timer clean-up,
 #   and the GUI backend's extension query at start-up (required too).
 # gui: what the GUI backend calls only when it draws (never, here).
+# inputs: what scenes' inputs (pictures, noise, the spectrum) call; only a
+#   production that has them calls them, and every 4.1 core context does.
 # extra: for tests and tools.
 sys="glActiveTexture glAttachShader glBeginQuery glBindBuffer glBindFramebuffer glBindRenderbuffer glBindTexture glBindVertexArray glBufferData glCheckFramebufferStatus glClear glClearColor glCompileShader glCreateProgram glCreateShader glDeleteBuffers glDeleteFramebuffers glDeleteProgram glDeleteRenderbuffers glDeleteShader glDeleteTextures glDeleteVertexArrays glDetachShader glDrawArrays glDrawBuffers glEnableVertexAttribArray glEndQuery glFramebufferRenderbuffer glFramebufferTexture glGenBuffers glGenFramebuffers glGenQueries glGenRenderbuffers glGenTextures glGenVertexArrays glGetActiveUniform glGetError glGetIntegerv glGetProgramInfoLog glGetProgramiv glGetQueryObjecti64v glGetQueryObjectiv glGetShaderInfoLog glGetShaderSource glGetShaderiv glGetString glGetUniformLocation glGetUniformfv glIsProgram glIsShader glLinkProgram glRenderbufferStorage glShaderSource glTexImage2D glTexParameteri glUniform1f glUniform1i glUniform2fv glUniform3fv glUseProgram glVertexAttribPointer glViewport"
 more="glClearBufferfv glDeleteQueries glGetStringi"
 gui="glBindSampler glBlendEquation glBlendEquationSeparate glBlendFuncSeparate glBufferSubData glClipControl glDisable glDrawElements glDrawElementsBaseVertex glEnable glGetAttribLocation glIsEnabled glPixelStorei glPolygonMode glScissor glUniformMatrix4fv"
+inputs="glTexSubImage2D glGenerateMipmap glUniform1fv"
 extra="glGetQueryiv glGetRenderbufferParameteriv glReadPixels glReadBuffer glFinish glGetTexLevelParameteriv glGetTexParameteriv glGetFramebufferAttachmentParameteriv glGetUniformiv glIsTexture glIsFramebuffer glIsVertexArray glIsBuffer glIsQuery glGetBufferParameteriv glGetVertexAttribiv glBlitFramebuffer glFenceSync glClientWaitSync glDeleteSync glMapBufferRange glUnmapBuffer"
 out="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/gl.h"
 tmp="$(mktemp "$out.XXXXXX")"
@@ -27,7 +30,7 @@ echo "// X(pointer type, GL name, required): required entry points are the ones 
 echo "// player itself calls; a context without them cannot run the player."
 echo "#define QM_GL_ENTRY_POINTS(X) \\"
 for f in $sys $more; do echo "    X($(pfn $f), $f, true) \\"; done
-for f in $gui $extra; do echo "    X($(pfn $f), $f, false) \\"; done
+for f in $gui $inputs $extra; do echo "    X($(pfn $f), $f, false) \\"; done
 echo
 echo
 echo "#define QM_GL_DECLARE_POINTER(type, name, required) extern type qm_##name;"
@@ -36,7 +39,7 @@ echo "#undef QM_GL_DECLARE_POINTER"
 echo
 echo "// Calls use the plain GL names; the prefix keeps our pointers from"
 echo "// interposing on the driver's own exported functions."
-for f in $sys $more $gui $extra; do echo "#define $f qm_$f"; done
+for f in $sys $more $gui $inputs $extra; do echo "#define $f qm_$f"; done
 } > "$tmp"
 chmod 644 "$tmp"
 mv "$tmp" "$out"

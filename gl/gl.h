@@ -89,6 +89,9 @@
     X(PFNGLPOLYGONMODEPROC, glPolygonMode, false) \
     X(PFNGLSCISSORPROC, glScissor, false) \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv, false) \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D, false) \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap, false) \
+    X(PFNGLUNIFORM1FVPROC, glUniform1fv, false) \
     X(PFNGLGETQUERYIVPROC, glGetQueryiv, false) \
     X(PFNGLGETRENDERBUFFERPARAMETERIVPROC, glGetRenderbufferParameteriv, false) \
     X(PFNGLREADPIXELSPROC, glReadPixels, false) \
@@ -200,6 +203,9 @@ QM_GL_ENTRY_POINTS(QM_GL_DECLARE_POINTER)
 #define glPolygonMode qm_glPolygonMode
 #define glScissor qm_glScissor
 #define glUniformMatrix4fv qm_glUniformMatrix4fv
+#define glTexSubImage2D qm_glTexSubImage2D
+#define glGenerateMipmap qm_glGenerateMipmap
+#define glUniform1fv qm_glUniform1fv
 #define glGetQueryiv qm_glGetQueryiv
 #define glGetRenderbufferParameteriv qm_glGetRenderbufferParameteriv
 #define glReadPixels qm_glReadPixels

@@ -21,6 +21,19 @@ constexpr std::string_view kPrelude =
     "uniform float iTimeDelta;\n"
     "uniform float uFrame;\n"
     "int iFrame;\n"
+    "uniform sampler2D iChannel0;\n"
+    "uniform sampler2D iChannel1;\n"
+    "uniform sampler2D iChannel2;\n"
+    "uniform sampler2D iChannel3;\n"
+    "uniform vec3 iChannelResolution[4];\n"
+    "uniform float iChannelTime[4];\n"
+    "uniform float iSampleRate;\n"
+    "uniform float iFrameRate;\n"
+    // No pointer: the mouse rests at 0. The date is fixed, so that a demo
+    // shows the same on every run: 2026-01-01, midnight.
+    "const vec4 iMouse = vec4(0.0);\n"
+    "const vec4 iDate = vec4(2026.0, 0.0, 1.0, 0.0);\n"
+    "#define iGlobalTime iTime\n"
     "layout(location = 0) out vec4 mainImageColour;\n";
 
 constexpr std::string_view kMain =

@@ -2,7 +2,8 @@
 //   void mainImage(out vec4 fragColor, in vec2 fragCoord)
 // with no #version, no output and no main. Its assembled fragment source is
 // completed by a prelude (the version line, the output and the form's inputs
-// iResolution, iTime, iTimeDelta and iFrame) and a main that calls it. Each
+// iResolution, iTime, iTimeDelta, iFrame, iChannel0..3 and the rest) and a
+// main that calls it. Each
 // of the two is framed by markers of its own, as an included file is, so
 // every line of the author's files traces to the same file and line as
 // before (see compile_report.h).
@@ -21,6 +22,14 @@ constexpr std::string_view kMainImageResolution = "iResolution";  // vec3: width
 constexpr std::string_view kMainImageTime = "iTime";              // seconds
 constexpr std::string_view kMainImageTimeDelta = "iTimeDelta";    // seconds since the previous frame
 constexpr std::string_view kMainImageFrame = "uFrame";            // frames drawn before this one
+// The channels' inputs and their sizes (width, height, 1; 0 for none) and
+// times, the music's sample rate and frames a second. The mouse (0) and the
+// date (2026-01-01, 00:00) are constants; iGlobalTime is iTime.
+constexpr std::string_view kMainImageChannelPrefix = "iChannel";            // iChannel0..3
+constexpr std::string_view kMainImageChannelResolution = "iChannelResolution[0]";  // vec3[4]
+constexpr std::string_view kMainImageChannelTime = "iChannelTime[0]";              // float[4]
+constexpr std::string_view kMainImageSampleRate = "iSampleRate";
+constexpr std::string_view kMainImageFrameRate = "iFrameRate";
 
 // The source defines a function named mainImage and none named main. Comments
 // are skipped; a definition is a name led by another word (its return type),

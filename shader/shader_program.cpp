@@ -17,6 +17,8 @@ ShaderProgram::ShaderProgram(std::string name, SyncDevice* syncDevice, const std
                              const std::string& fragmentPath, const std::string& geometryPath,
                              CompileReportMode reportMode)
     : name(std::move(name)), syncDevice(syncDevice) {
+    static uint64_t builds = 0;
+    buildId = ++builds;
     const GLubyte* vendorText = glGetString(GL_VENDOR);
     const char* vendorString = vendorText ? reinterpret_cast<const char*>(vendorText) : "";
     vendor = vendorFromString(vendorString);
@@ -167,6 +169,7 @@ void ShaderProgram::discoverUniforms(GLuint program) {
         if (!isHandledUniformType(type)) std::printf("[shader] Unknown uniform type %u\n", glType);
         GLint location = glGetUniformLocation(program, nameBuffer);
         uniforms[std::string(nameBuffer)] = UniformInfo{type, location};
+        if (isSamplerType(glType)) samplers.push_back(SamplerUniform{nameBuffer, location, glType});
     }
 }
 

@@ -46,6 +46,12 @@ public:
     std::array<std::vector<std::string>, 3> stageFiles;
     std::array<std::vector<int64_t>, 3> stageFileTimes;
     std::unordered_map<std::string, UniformInfo> uniforms;
+    // The active samplers, in GL's order; also listed in `uniforms`.
+    std::vector<SamplerUniform> samplers;
+    // Names this build of the program apart from every other made in the
+    // process (GL reuses the names of deleted programs): what is worked out
+    // once per build is kept by it.
+    uint64_t buildId = 0;
     std::unordered_map<std::string, UniformValue> dynamicUniforms;
     std::string name;
     SyncDevice* syncDevice = nullptr;                            // not owned

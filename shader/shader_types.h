@@ -21,6 +21,13 @@ struct UniformInfo {
     GLint location;
 };
 
+// A sampler uniform: the pass graph binds each to an input, or to black.
+struct SamplerUniform {
+    std::string name;
+    GLint location;
+    GLenum glType;  // GL_SAMPLER_2D, GL_SAMPLER_CUBE, ...
+};
+
 struct UniformValue {
     UniformType type;
     float value[3];  // Float uses [0], Vec2 [0..1], Vec3 all three
@@ -37,6 +44,10 @@ const char* uniformTypeName(UniformType type);
 UniformType uniformTypeFromGl(GLenum glType);
 
 bool isHandledUniformType(UniformType type);
+
+// Any GL sampler type (float, integer or unsigned; any dimension, array,
+// shadow, cube, buffer or multisample).
+bool isSamplerType(GLenum glType);
 
 // Exact, case-sensitive match of the whole GL_VENDOR string; null is Other.
 ShaderVendor vendorFromString(const char* vendorString);

@@ -173,6 +173,8 @@ private:
             std::printf("[shader] NUL byte in '%s' on line %zu\n", path.c_str(), line);
             return false;
         }
+        // Editors on Windows save a byte-order mark; GL would take it for code.
+        if (file.text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) file.next = kByteOrderMark.size();
         appendMarker(path, out);
         stack_.push_back(std::move(file));
         return true;

@@ -11,6 +11,8 @@
 
 constexpr std::string_view kFileMarkerPrefix = "// File: ";
 constexpr std::string_view kIncludePrefix = "#include ";
+// A UTF-8 byte-order mark at a file's start is read as if it were not there.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Bounds on one stage's assembly, so that a broken or hostile set of files
 // can't take the player's memory or time: a diamond of includes doubles the

@@ -1,6 +1,7 @@
 #include "gl_fixture.h"
 #include "support/fixture_res.h"
 
+#include "demo/scene_inputs.h"
 #include "demo/scene_pass.h"
 #include "demo/scene_table.h"
 #include "gpu/fullscreen_quad.h"
@@ -482,13 +483,14 @@ const char* kMainImageScene =
     "    fragColor = vec4(iResolution.x / 64.0, iResolution.y / 64.0, iTime / 4.0 + k, iResolution.z + rGain);\n"
     "}\n";
 
-// The same form reading a texture input that this system doesn't provide.
+// The same form reading a texture input that the form doesn't have (it has
+// four channels, 0 to 3).
 const char* kMainImageChannelScene =
     "// Reads a texture it was never given.\n"
     "#include \"lib/common.glsl\"\n"
     "void mainImage(out vec4 fragColor, in vec2 fragCoord) {\n"
     "    vec2 uv = fragCoord / iResolution.xy;\n"
-    "    fragColor = texture(iChannel0, uv);\n"
+    "    fragColor = texture(iChannel4, uv);\n"
     "}\n";
 
 TEST_F(ShaderProgramTest, AMainImageSceneIsCompletedAndDrawsWithTheFormsInputs) {
@@ -505,7 +507,10 @@ TEST_F(ShaderProgramTest, AMainImageSceneIsCompletedAndDrawsWithTheFormsInputs) 
 
     FullscreenQuad quad;
     RenderTarget target(32, 16, {kSceneColourAttachment});
-    printed = capture([&] { drawScene(*program, target, quad, 0.0, 2.0f, 32, 16, 0.25f, 3); });
+    SceneInputs inputs;
+    ASSERT_TRUE(inputs.build({}, {}, ""));
+    const ChannelList channels = SceneEntry().channels;
+    printed = capture([&] { drawScene(*program, target, quad, inputs, channels, 0.0, 2.0f, 32, 16, 0.25f, 3); });
     EXPECT_EQ(printed, "");
     float rgba[4] = {};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
@@ -529,7 +534,7 @@ TEST_F(ShaderProgramTest, AMainImageSceneReadingAChannelFailsAtTheAuthorsLine) {
     EXPECT_EQ(program.programId, 0u);
     EXPECT_THAT(printed, MatchesRegex("(.|\n)*\\[shader\\] Unable to compile shader [0-9]+\n"
                                       "\\[shader\\] \\./res/shader/channel\\.glsl\n"
-                                      "\\./res/shader/channel\\.glsl:5:[0-9]+: error: [^\n]*iChannel0[^\n]*\n"
+                                      "\\./res/shader/channel\\.glsl:5:[0-9]+: error: [^\n]*iChannel4[^\n]*\n"
                                       "(.|\n)*"));
 }
 
@@ -567,7 +572,7 @@ TEST_F(AmdVendor, AMainImageSceneReadingAChannelNamesTheAuthorsFileAndLine) {
     EXPECT_EQ(program->programId, 0u);
     EXPECT_THAT(printed, MatchesRegex("\\[shader\\] Unable to compile shader [0-9]+\n"
                                       "\\[shader\\] \\./res/shader/channel\\.glsl\n"
-                                      "\\./res/shader/channel\\.glsl:5\\([0-9]+\\): error: [^\n]*iChannel0[^\n]*\n"
+                                      "\\./res/shader/channel\\.glsl:5\\([0-9]+\\): error: [^\n]*iChannel4[^\n]*\n"
                                       "(.|\n)*\n\n"));
 }
 
