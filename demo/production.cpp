@@ -129,12 +129,55 @@ std::string sceneNameProblem(const std::string& name) {
     return "";
 }
 
+// Longer picture names make sampler names no one would type.
+const size_t kMaxPictureNameBytes = 32;
+
+// The inputs every scene has without a line; a picture can't take their names.
+const char* const kBuiltInInputNames[] = {"Noise", "Spectrum", "Previous"};
+
+std::string pictureNameProblem(const std::string& name) {
+    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return "must start with an upper-case letter";
+    if (name.size() > kMaxPictureNameBytes) return "is longer than 32 bytes";
+    for (unsigned char c : name) {
+        if (!std::isalnum(c) || c > 0x7f) return "may hold only letters and digits";
+    }
+    for (const char* builtIn : kBuiltInInputNames) {
+        if (name == builtIn) return "is the name of an input every scene has (t" + name + ")";
+    }
+    return "";
+}
+
+struct PictureOption {
+    const char* word;
+    bool isFilter;
+    PictureFilter filter;
+    PictureWrap wrap;
+};
+const PictureOption kPictureOptions[] = {
+    {"nearest", true, PictureFilter::Nearest, PictureWrap::Repeat},
+    {"linear", true, PictureFilter::Linear, PictureWrap::Repeat},
+    {"mipmap", true, PictureFilter::Mipmap, PictureWrap::Repeat},
+    {"clamp", false, PictureFilter::Mipmap, PictureWrap::Clamp},
+    {"repeat", false, PictureFilter::Mipmap, PictureWrap::Repeat},
+    {"mirror", false, PictureFilter::Mipmap, PictureWrap::Mirror},
+};
+
+// A `channels` line, checked once every scene and picture is known: lines
+// come in any order.
+struct ChannelsLine {
+    size_t line;
+    std::string scene;
+    ChannelList inputs;
+};
+
 struct Reader {
     std::string fileName;
     Production production;
     std::map<std::string, size_t> seen;  // setting -> the line that gave it
     bool anyScene = false;
     std::string error;
+    std::map<std::string, size_t> pictureLines;  // picture name -> its line
+    std::vector<ChannelsLine> channels;
 
     bool fail(size_t line, const std::string& what) {
         error = fileName + ":" + std::to_string(line) + ": " + what;
@@ -216,8 +259,96 @@ struct Reader {
             production.scenes.push_back({words[1], words[2]});
             return true;
         }
-        return fail(line,
-                    "unknown setting '" + key + "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
+        if (key == "image") return picture(line, text, words);
+        if (key == "channels") return channelsLine(line, words);
+        return fail(line, "unknown setting '" + key +
+                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, image, channels)");
+    }
+
+    // image NAME [OPTION...] FILE, FILE being the rest of the line from the
+    // first word under res/ (file names have blanks).
+    bool picture(size_t line, const std::string& text, const std::vector<std::string>& words) {
+        if (words.size() < 2) return fail(line, "image needs a name and a file under res/");
+        const std::string& name = words[1];
+        const std::string nameProblem = pictureNameProblem(name);
+        if (!nameProblem.empty()) return fail(line, "image name '" + name + "' " + nameProblem);
+        const auto [at, fresh] = pictureLines.emplace(name, line);
+        if (!fresh)
+            return fail(line, "image " + name + " is given twice (first on line " + std::to_string(at->second) + ")");
+        PictureEntry entry;
+        entry.name = name;
+        bool filterGiven = false, wrapGiven = false;
+        size_t word = 2;
+        for (; word < words.size() && words[word].rfind("res/", 0) != 0; ++word) {
+            const PictureOption* option = nullptr;
+            for (const PictureOption& candidate : kPictureOptions) {
+                if (words[word] == candidate.word) option = &candidate;
+            }
+            if (!option)
+                return fail(line, "image " + name + ": '" + words[word] +
+                                      "' is not an option (nearest, linear, mipmap, clamp, repeat, mirror) nor a "
+                                      "file under res/");
+            bool& given = option->isFilter ? filterGiven : wrapGiven;
+            if (given)
+                return fail(line, "image " + name + " is given two " + (option->isFilter ? "filters" : "wraps") +
+                                      " (one of " +
+                                      (option->isFilter ? "nearest, linear, mipmap" : "clamp, repeat, mirror") + ")");
+            given = true;
+            if (option->isFilter)
+                entry.filter = option->filter;
+            else
+                entry.wrap = option->wrap;
+        }
+        if (word == words.size())
+            return fail(line, "image " + name + " needs a file under res/ (e.g. res/pictures/logo.png)");
+        // The rest of the line from that word, blanks inside it kept.
+        const std::string rest = trimmed(text);
+        size_t from = 0;
+        for (size_t skipped = 0; skipped < word; ++skipped) {
+            from = rest.find(words[skipped], from) + words[skipped].size();
+        }
+        const std::string file = trimmed(rest.substr(from));
+        const std::string problem = pathProblem(file);
+        if (!problem.empty()) return fail(line, "image " + name + " file '" + file + "' " + problem);
+        if (file.size() == 4) return fail(line, "image " + name + " needs a file under res/, not 'res/'");
+        entry.file = file;
+        production.pictures.push_back(entry);
+        return true;
+    }
+
+    bool channelsLine(size_t line, const std::vector<std::string>& words) {
+        if (words.size() < 3) return fail(line, "channels needs a scene and one to four inputs");
+        if (words.size() > 2 + kChannelCount)
+            return fail(line, "channels takes at most four inputs (iChannel0..3), not also '" + words[6] + "'");
+        for (const ChannelsLine& earlier : channels) {
+            if (earlier.scene == words[1])
+                return fail(line, "channels for " + words[1] + " are given twice (first on line " +
+                                      std::to_string(earlier.line) + ")");
+        }
+        ChannelsLine entry{line, words[1], {kNoInput, kNoInput, kNoInput, kNoInput}};
+        for (size_t i = 2; i < words.size(); ++i) entry.inputs[i - 2] = words[i];
+        channels.push_back(entry);
+        return true;
+    }
+
+    // What the deferred lines name exists; each scene gets its channels.
+    bool finish() {
+        for (const ChannelsLine& entry : channels) {
+            bool known = false;
+            for (SceneEntry& scene : production.scenes) {
+                if (scene.name != entry.scene) continue;
+                known = true;
+                scene.channels = entry.inputs;
+            }
+            if (!known) return fail(entry.line, "channels for an unknown scene '" + entry.scene + "'");
+            for (const std::string& input : entry.inputs) {
+                if (input == kNoInput || input == kNoiseInput || input == kSpectrumInput) continue;
+                if (pictureLines.count(input) == 0)
+                    return fail(entry.line, "channels for " + entry.scene + ": '" + input +
+                                                "' is no input (an image's name, noise, spectrum or none)");
+            }
+        }
+        return true;
     }
 };
 
@@ -225,7 +356,7 @@ struct Reader {
 
 ProductionReading parseProduction(const std::string& text, const std::string& fileName) {
     ProductionReading reading;
-    Reader reader{fileName, Production{}, {}, false, {}};
+    Reader reader{fileName, Production{}, {}, false, {}, {}, {}};
     size_t start = 0, line = 0;
     // A leading byte-order mark is an editor's, not the author's.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
@@ -246,6 +377,10 @@ ProductionReading parseProduction(const std::string& text, const std::string& fi
             reading.error = reader.error;
             return reading;
         }
+    }
+    if (!reader.finish()) {
+        reading.error = reader.error;
+        return reading;
     }
     reading.ok = true;
     reading.production = std::move(reader.production);
@@ -269,7 +404,40 @@ ProductionReading loadProduction() {
                         (status == FileOpenStatus::TooLarge ? "is larger than 1 MiB: not a production file" : why);
         return reading;
     }
-    return parseProduction(text);
+    ProductionReading reading = parseProduction(text);
+    if (!reading.ok) return reading;
+    // Every picture before any window: one that can't be read stops the
+    // program as a bad line does.
+    for (const PictureEntry& entry : reading.production.pictures) {
+        Picture picture;
+        std::string why;
+        if (!readPictureFile(entry.path(), picture, why)) {
+            reading.ok = false;
+            reading.error = entry.file + ": " + why;
+            reading.pictures.clear();
+            return reading;
+        }
+        reading.pictures.push_back(std::move(picture));
+    }
+    return reading;
+}
+
+const char* pictureFilterWord(PictureFilter filter) {
+    switch (filter) {
+    case PictureFilter::Nearest: return "nearest";
+    case PictureFilter::Linear: return "linear";
+    case PictureFilter::Mipmap: break;
+    }
+    return "mipmap";
+}
+
+const char* pictureWrapWord(PictureWrap wrap) {
+    switch (wrap) {
+    case PictureWrap::Clamp: return "clamp";
+    case PictureWrap::Mirror: return "mirror";
+    case PictureWrap::Repeat: break;
+    }
+    return "repeat";
 }
 
 bool readTempo(const std::string& word, double& beatsPerMinute) {

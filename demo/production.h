@@ -15,17 +15,50 @@
 //   scene         Tunnel tunnel.glsl   a scene's name (its tracks' prefix) and
 //                                      fragment file under res/shader/; its
 //                                      index is its place among the scenes
+//   image         Logo clamp res/logo.png
+//                                      a picture scenes read as tLogo: options
+//                                      (filter, wrap) then a file under res/
+//   channels      Tunnel Logo noise    what a scene's iChannel0..3 read: a
+//                                      picture, noise, spectrum or none
 #pragma once
 
+#include "image/picture_file.h"
 #include "music/tempo.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// The channels of the mainImage form, iChannel0..3.
+inline constexpr size_t kChannelCount = 4;
+// What a channel reads: a picture's name, or one of these.
+inline constexpr const char* kNoInput = "none";
+inline constexpr const char* kNoiseInput = "noise";
+inline constexpr const char* kSpectrumInput = "spectrum";
+using ChannelList = std::array<std::string, kChannelCount>;
+
 struct SceneEntry {
     std::string name;          // prefixes the names of the program's tracks
     std::string fragmentFile;  // under ./res/shader/
+    // From the scene's `channels` line; every channel reads nothing without one.
+    ChannelList channels = {kNoInput, kNoInput, kNoInput, kNoInput};
+};
+
+enum class PictureFilter { Nearest, Linear, Mipmap };
+enum class PictureWrap { Clamp, Repeat, Mirror };
+
+// A picture the scenes read as a sampler: `image Logo res/logo.png` is tLogo.
+struct PictureEntry {
+    std::string name;
+    std::string file;  // under res/, from the production's root
+    PictureFilter filter = PictureFilter::Mipmap;
+    PictureWrap wrap = PictureWrap::Repeat;
+
+    // The sampler that reads it, and the picture's path as the programs open it.
+    std::string samplerName() const { return "t" + name; }
+    std::string path() const { return "./" + file; }
 };
 
 // The shipped production's 30 scenes, in the order its scene tracks select them.
@@ -39,6 +72,7 @@ struct Production {
     std::string musicFile = kShippedMusicFile;  // from the production's root
     Tempo tempo;
     std::vector<SceneEntry> scenes = shippedScenes();
+    std::vector<PictureEntry> pictures;  // in the order of their lines
 
     // The music's path as the programs open it.
     std::string musicPath() const { return "./" + musicFile; }
@@ -53,6 +87,10 @@ struct ProductionReading {
     bool ok = false;
     Production production;
     std::string error;  // "res/production.conf:LINE: what is wrong" when not ok
+    // The production's pictures, decoded, one for each of its `image` lines
+    // (loadProduction only; "res/logo.png: why" is the error of one that
+    // can't be read).
+    std::vector<Picture> pictures;
 };
 
 // The production a file's text describes. Pure: `fileName` only names the
@@ -60,8 +98,13 @@ struct ProductionReading {
 ProductionReading parseProduction(const std::string& text, const std::string& fileName = kProductionFile);
 
 // Reads ./res/production.conf when there is one (the shipped production when
-// there is none). Prints nothing: a program prints `error` as it is and stops.
+// there is none), and decodes the pictures it names. Prints nothing: a program
+// prints `error` as it is and stops.
 ProductionReading loadProduction();
+
+// The option words of an `image` line, as the file writes them.
+const char* pictureFilterWord(PictureFilter filter);
+const char* pictureWrapWord(PictureWrap wrap);
 
 // A tempo as the file writes it: a plain decimal (no sign, exponent, nan or
 // inf) of beats per minute above 0 and at most 999.

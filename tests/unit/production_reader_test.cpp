@@ -146,6 +146,84 @@ TEST(ProductionReader, EachBadLineIsNamedWithItsNumberAndWhy) {
     }
 }
 
+TEST(ProductionReader, PicturesAndChannelsInAnyOrder) {
+    const ProductionReading r = read(
+        "channels Tunnel Logo noise spectrum   # before its scene and picture\n"
+        "image Logo res/pictures/logo.png\n"
+        "image Grain2 nearest clamp res/My Pictures/grain 2.jpg\n"
+        "image Sky mirror linear res/sky.png\n"
+        "scene Tunnel tunnel.glsl\n"
+        "scene Plain plain.glsl\n"
+        "scene Tunnel tunnel2.glsl\n"
+        "channels Plain none Sky\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    const Production& p = r.production;
+    ASSERT_EQ(p.pictures.size(), 3u);
+    EXPECT_EQ(p.pictures[0].name, "Logo");
+    EXPECT_EQ(p.pictures[0].file, "res/pictures/logo.png");
+    EXPECT_EQ(p.pictures[0].path(), "./res/pictures/logo.png");
+    EXPECT_EQ(p.pictures[0].samplerName(), "tLogo");
+    // The web form's defaults.
+    EXPECT_EQ(p.pictures[0].filter, PictureFilter::Mipmap);
+    EXPECT_EQ(p.pictures[0].wrap, PictureWrap::Repeat);
+    EXPECT_EQ(p.pictures[1].file, "res/My Pictures/grain 2.jpg");
+    EXPECT_EQ(p.pictures[1].filter, PictureFilter::Nearest);
+    EXPECT_EQ(p.pictures[1].wrap, PictureWrap::Clamp);
+    EXPECT_EQ(p.pictures[2].filter, PictureFilter::Linear);
+    EXPECT_EQ(p.pictures[2].wrap, PictureWrap::Mirror);
+    // Both programs named Tunnel get its channels; unnamed channels are none.
+    const ChannelList tunnel = {"Logo", "noise", "spectrum", "none"};
+    EXPECT_EQ(p.scenes[0].channels, tunnel);
+    EXPECT_EQ(p.scenes[2].channels, tunnel);
+    EXPECT_EQ(p.scenes[1].channels, (ChannelList{"none", "Sky", "none", "none"}));
+    // A shipped scene takes a channels line when the file has no scene lines.
+    const ProductionReading shipped = read("channels Basic spectrum\n");
+    ASSERT_TRUE(shipped.ok) << shipped.error;
+    EXPECT_EQ(shipped.production.scenes[0].channels[0], "spectrum");
+    EXPECT_EQ(shipped.production.scenes[1].channels[0], "none");
+}
+
+TEST(ProductionReader, EachBadPictureOrChannelsLineIsNamedWithItsNumberAndWhy) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::string ok = "scene A a.glsl\nimage Logo res/logo.png\n\n";
+    const Case cases[] = {
+        {ok + "image", "res/production.conf:4: image needs a name and a file under res/"},
+        {ok + "image Sky", "res/production.conf:4: image Sky needs a file under res/"},
+        {ok + "image Sky clamp", "res/production.conf:4: image Sky needs a file under res/"},
+        {ok + "image sky res/sky.png", "res/production.conf:4: image name 'sky' must start with an upper-case letter"},
+        {ok + "image 9Sky res/sky.png", "must start with an upper-case letter"},
+        {ok + "image Sky_2 res/sky.png", "res/production.conf:4: image name 'Sky_2' may hold only letters and digits"},
+        {ok + "image S" + std::string(32, 'k') + " res/sky.png", "is longer than 32 bytes"},
+        {ok + "image Noise res/n.png", "image name 'Noise' is the name of an input every scene has (tNoise)"},
+        {ok + "image Spectrum res/n.png", "is the name of an input every scene has (tSpectrum)"},
+        {ok + "image Logo res/other.png", "res/production.conf:4: image Logo is given twice (first on line 2)"},
+        {ok + "image Sky blurry res/sky.png", "res/production.conf:4: image Sky: 'blurry' is not an option"},
+        {ok + "image Sky pictures/sky.png", "res/production.conf:4: image Sky: 'pictures/sky.png' is not an option"},
+        {ok + "image Sky nearest linear res/sky.png", "res/production.conf:4: image Sky is given two filters"},
+        {ok + "image Sky clamp mirror res/sky.png", "res/production.conf:4: image Sky is given two wraps"},
+        {ok + "image Sky res/../../etc/passwd", "image Sky file 'res/../../etc/passwd' must name a file inside"},
+        {ok + "image Sky res/", "res/production.conf:4: image Sky file 'res/' must name a file inside its folder"},
+        {ok + "channels", "res/production.conf:4: channels needs a scene and one to four inputs"},
+        {ok + "channels A", "res/production.conf:4: channels needs a scene and one to four inputs"},
+        {ok + "channels A noise noise noise noise noise",
+         "res/production.conf:4: channels takes at most four inputs (iChannel0..3), not also 'noise'"},
+        {ok + "channels A noise\nchannels A Logo",
+         "res/production.conf:5: channels for A are given twice (first on line 4)"},
+        {ok + "channels B noise", "res/production.conf:4: channels for an unknown scene 'B'"},
+        {ok + "channels A Lgo", "res/production.conf:4: channels for A: 'Lgo' is no input"},
+        {ok + "channels A Noise", "res/production.conf:4: channels for A: 'Noise' is no input"},
+        {ok + "image Sky res/sky.png\nchannels A Sky\ntempo fast", "res/production.conf:6: tempo must be"},
+    };
+    for (const Case& c : cases) {
+        const ProductionReading r = read(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << "\n  gave: " << r.error;
+    }
+}
+
 TEST(ProductionReader, TheFileNameInMessagesIsTheCallers) {
     const ProductionReading r = parseProduction("\n\nbogus 1\n", "elsewhere/p.conf");
     EXPECT_EQ(
