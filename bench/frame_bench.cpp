@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     {
         Demo demo;
         const ProductionReading reading = loadProduction();
-        status = reading.ok ? demo.setUp(window, gui, reading.production) : 1;
+        status = reading.ok ? demo.setUp(window, gui, reading) : 1;
         if (status == 0) {
             const int warmUp = 10;
             auto start = std::chrono::steady_clock::now();

@@ -95,7 +95,8 @@ int join(const capture::CaptureOptions& options, const Production& production) {
     return 0;
 }
 
-int capture_(const capture::CaptureOptions& options, const Production& production) {
+int capture_(const capture::CaptureOptions& options, const ProductionReading& reading) {
+    const Production& production = reading.production;
     std::string error;
     const capture::OutputKind kind = capture::outputKindFor(options.out, error);
     if (kind == capture::OutputKind::Unsupported) {
@@ -142,9 +143,7 @@ int capture_(const capture::CaptureOptions& options, const Production& productio
     {
         // The demo's GL objects go before the context does.
         Demo demo;
-        DemoBuildOptions buildOptions;
-        buildOptions.scenes = production.scenes;
-        if (!demo.build(options.width, options.height, buildOptions)) status = 1;
+        if (!demo.build(options.width, options.height, demoBuildOptions(reading))) status = 1;
         capture::CaptureJob job;
         job.out = options.out;
         job.settings.width = options.width;
@@ -210,5 +209,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         return 1;
     }
-    return options.join ? join(options, reading.production) : capture_(options, reading.production);
+    return options.join ? join(options, reading.production) : capture_(options, reading);
 }

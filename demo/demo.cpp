@@ -4,6 +4,7 @@
 #include "demo/scene_table.h"
 #include "demo/sync_base_path.h"
 #include "gl/gl.h"
+#include "image/picture_file.h"
 #include "music/music_clock.h"
 #include "platform/debug_gui.h"
 #include "platform/window.h"
@@ -54,9 +55,19 @@ int Demo::sceneIndex(double trackValue, int sceneCount) {
     return truncated < 0 ? 0 : truncated;
 }
 
-int Demo::setUp(Window& window, DebugGui& debugGui, const Production& production) {
+DemoBuildOptions demoBuildOptions(const ProductionReading& reading) {
+    DemoBuildOptions options;
+    options.scenes = reading.production.scenes;
+    options.pictures = reading.production.pictures;
+    options.pictureData = &reading.pictures;
+    options.musicPath = reading.production.musicPath();
+    return options;
+}
+
+int Demo::setUp(Window& window, DebugGui& debugGui, const ProductionReading& reading) {
     (void)window;
     quad_.emplace();
+    const Production& production = reading.production;
 
     const std::string musicPath = production.musicPath();
     MusicClock& clock = MusicClock::instance();
@@ -64,9 +75,7 @@ int Demo::setUp(Window& window, DebugGui& debugGui, const Production& production
         debugGui.shutdown();
         return 1;
     }
-    DemoBuildOptions options;
-    options.scenes = production.scenes;
-    if (!build(kTargetWidth, kTargetHeight, options)) return 1;
+    if (!build(kTargetWidth, kTargetHeight, demoBuildOptions(reading))) return 1;
 
     clock.play();
     return 0;
@@ -83,6 +92,7 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
         return false;
     }
 
+    sceneEntries_ = options.scenes;
     for (const SceneEntry& scene : options.scenes) {
         scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "", options.reportMode);
     }
@@ -108,6 +118,12 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     // The first frame reads feedback and presents a target nothing has drawn
     // into yet: start them black rather than with undefined memory.
     clearFeedback();
+    static const std::vector<Picture> kNoPictures;
+    if (!inputs_.build(options.pictures, options.pictureData ? *options.pictureData : kNoPictures, options.musicPath))
+        return false;
+    // What each scene reads is settled now: its lines at start-up, nothing
+    // allocated when it first comes on screen.
+    for (size_t scene = 0; scene < scenes_.size(); ++scene) inputs_.prepare(scenes_[scene], sceneEntries_[scene].channels);
     return true;
 }
 
@@ -159,13 +175,15 @@ void Demo::render(const FrameInput& input) {
     const int frame = framesRendered_ < INT_MAX ? static_cast<int>(framesRendered_) : INT_MAX;
     ++framesRendered_;
 
+    inputs_.setFrameTime(input.seconds, input.timeStep);
     const RenderTarget* sceneTargets[] = {&*ping_, &*pong_};
     const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
     for (int pass = 0; pass < 2; ++pass) {
         PassTimer& timer = timers_[pass].timer;
         timer.start();
-        drawScene(scenes_[sceneIndices[pass]], *sceneTargets[pass], *quad_, row, time, input.width, input.height,
-                  timeStep, frame);
+        const int scene = sceneIndices[pass];
+        drawScene(scenes_[scene], *sceneTargets[pass], *quad_, inputs_, sceneEntries_[scene].channels, row, time,
+                  input.width, input.height, timeStep, frame);
         bindOutput();
         timer.end();
     }

@@ -3,6 +3,7 @@
 
 #include "demo/frame_input.h"
 #include "demo/production.h"
+#include "demo/scene_inputs.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
@@ -25,21 +26,31 @@ struct DemoBuildOptions {
     CompileReportMode reportMode = CompileReportMode::ByVendor;
     // The scenes, in the order the scene tracks select them.
     std::vector<SceneEntry> scenes = shippedScenes();
+    // The production's pictures and their decoded pixels (one each, in
+    // order; none without), uploaded by build().
+    std::vector<PictureEntry> pictures;
+    const std::vector<Picture>* pictureData = nullptr;
+    // What the spectrum is made of, decoded when a scene first reads it.
+    std::string musicPath = Production().musicPath();
 };
+
+// The options that draw the production as its file describes it.
+DemoBuildOptions demoBuildOptions(const ProductionReading& reading);
 
 class Demo {
 public:
     // The player's set-up: opens the music, builds everything and starts the
     // music; gives 0, or the exit status of a start-up failure (after
     // printing why).
-    int setUp(Window& window, DebugGui& debugGui, const Production& production);
+    int setUp(Window& window, DebugGui& debugGui, const ProductionReading& production);
     // The player's frame: the music clock and the window's size into render().
     void frame(Window& window, bool sizeChanged);
     void shutDown();
 
     // Builds the demo's objects from ./res with targets of the given size,
     // without touching the music: the sync device, the 32 programs, the scene
-    // tracks, the timers and the targets (cleared). False after printing why.
+    // tracks, the timers, the targets (cleared) and the scenes' inputs. False
+    // after printing why.
     bool build(int targetWidth, int targetHeight, const DemoBuildOptions& options = {});
 
     // The pass graph: one frame from its inputs alone. Expects the quad and
@@ -70,6 +81,8 @@ public:
     const std::vector<LabelledTimer>& passTimers() const { return timers_; }
 
     std::vector<ShaderProgram>& scenePrograms() { return scenes_; }
+    const std::vector<SceneEntry>& sceneEntries() const { return sceneEntries_; }
+    SceneInputs& sceneInputs() { return inputs_; }
     ShaderProgram& compositeProgram() { return *composite_; }
     ShaderProgram& presentProgram() { return *present_; }
     SyncDevice* syncDevice() { return syncDevice_.get(); }
@@ -85,6 +98,8 @@ private:
     std::optional<FullscreenQuad> quad_;
     std::unique_ptr<SyncDevice> syncDevice_;
     std::vector<ShaderProgram> scenes_;
+    std::vector<SceneEntry> sceneEntries_;  // what each of scenes_ is, its channels too
+    SceneInputs inputs_;
     std::optional<ShaderProgram> composite_;
     std::optional<ShaderProgram> present_;
     SyncTrack* pingTrack_ = nullptr;

@@ -1,5 +1,6 @@
 #include "demo/scene_pass.h"
 
+#include "demo/scene_inputs.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"
 #include "shader/main_image_form.h"
@@ -34,9 +35,10 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
     setIfUsed(program, kFormFrame, UniformValue{UniformType::Float, {static_cast<float>(frame), 0.0f, 0.0f}});
 }
 
-void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row, float time,
-               int width, int height, float timeStep, int frame) {
+void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, SceneInputs& inputs,
+               const ChannelList& channels, double row, float time, int width, int height, float timeStep, int frame) {
     program.bind(row);
+    inputs.bind(program, channels);
     target.bind();
     glViewport(0, 0, target.width(), target.height());
     if (program.mainImageForm)

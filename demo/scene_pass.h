@@ -4,7 +4,10 @@
 // the contact sheet's cells are all drawn by it.
 #pragma once
 
+#include "demo/production.h"
+
 class FullscreenQuad;
+class SceneInputs;
 class RenderTarget;
 class ShaderProgram;
 
@@ -19,6 +22,8 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
 
 // Leaves the target bound for drawing; (width, height) is "uRes". timeStep
 // and frame reach only a scene in the mainImage form; a single still drawn
-// on its own has neither, and leaves them 0.
-void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, double row, float time,
-               int width, int height, float timeStep = 0.0f, int frame = 0);
+// on its own has neither, and leaves them 0. Every sampler of the scene reads
+// what `inputs` binds for it and its channels (black where it names none).
+void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, SceneInputs& inputs,
+               const ChannelList& channels, double row, float time, int width, int height, float timeStep = 0.0f,
+               int frame = 0);

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     debugGui.init(window.sdlWindow(), window.glContext());
 
     Demo demo;
-    const int setUpStatus = demo.setUp(window, debugGui, production);
+    const int setUpStatus = demo.setUp(window, debugGui, reading);
     if (setUpStatus != 0) {
         showStartUpFailure("quillmoth");
         return setUpStatus;

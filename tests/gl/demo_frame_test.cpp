@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
         gui.init(glTestWindow(), SDL_GL_GetCurrentContext());
         testing::internal::CaptureStdout();
-        const int status = demo.setUp(window, gui, Production{});
+        const int status = demo.setUp(window, gui, ProductionReading{true, Production{}, {}, {}});
         setUpOutput = testing::internal::GetCapturedStdout();
         ASSERT_EQ(status, 0) << setUpOutput;
     }

@@ -5,6 +5,7 @@
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
 //                           [--timing] [--sync res/rocket/sync]
 #include "demo/production.h"
+#include "demo/scene_inputs.h"
 #include "demo/scene_pass.h"
 #include "demo/scene_table.h"
 #include "gl/gl.h"
@@ -130,8 +131,8 @@ struct Cost {
 };
 
 // One draw of the scene, the median of several frames (the first one only warms up).
-Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const RenderTarget& target, double row,
-                  float seconds) {
+Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, SceneInputs& inputs, const ChannelList& channels,
+                  const RenderTarget& target, double row, float seconds) {
     GLuint query = 0;
     glGenQueries(1, &query);
     std::vector<float> gpu;
@@ -140,7 +141,7 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, const Rend
     for (int i = 0; i < kTimingFrames; ++i) {
         Uint64 before = SDL_GetPerformanceCounter();
         glBeginQuery(GL_TIME_ELAPSED, query);
-        drawScene(program, target, quad, row, seconds, kTimingWidth, kTimingHeight);
+        drawScene(program, target, quad, inputs, channels, row, seconds, kTimingWidth, kTimingHeight);
         glEndQuery(GL_TIME_ELAPSED);
         glFinish();
         Uint64 after = SDL_GetPerformanceCounter();
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<SyncDevice> device;
         if (!opt.syncBase.empty()) device = SyncDevice::create(opt.syncBase.c_str());
         FullscreenQuad quad;
+        SceneInputs inputs;
+        // Said why; the process ends with the context.
+        if (!inputs.build(production.pictures, reading.pictures, production.musicPath())) return 1;
         const std::vector<AttachmentSpec> sceneList = {kSceneColourAttachment};
         RenderTarget cellTarget(opt.cellWidth, opt.cellHeight, sceneList);
         std::unique_ptr<RenderTarget> timingTarget;
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
         // Seconds at the row, as the music clock relates them at the production's tempo.
         const float seconds = static_cast<float>(
             opt.row / rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat));
+        inputs.setFrameTime(seconds, 0.0);
         png::RgbImage sheet(opt.cellWidth * grid.columns, opt.cellHeight * grid.rows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
         std::vector<Cost> costs(scenes.size());
@@ -200,13 +205,15 @@ int main(int argc, char** argv) {
                 std::fill(pixels.begin(), pixels.end(), 0.0f);
                 for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 2] = 0.4f;  // failed: magenta
             } else {
-                drawScene(program, cellTarget, quad, opt.row, seconds, opt.cellWidth, opt.cellHeight);
+                drawScene(program, cellTarget, quad, inputs, e.channels, opt.row, seconds, opt.cellWidth,
+                          opt.cellHeight);
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
                 glReadBuffer(GL_COLOR_ATTACHMENT0);
                 glPixelStorei(GL_PACK_ALIGNMENT, 4);
                 glReadPixels(0, 0, opt.cellWidth, opt.cellHeight, GL_RGBA, GL_FLOAT, pixels.data());
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                if (opt.timing) costs[i] = measureScene(program, quad, *timingTarget, opt.row, seconds);
+                if (opt.timing)
+                    costs[i] = measureScene(program, quad, inputs, e.channels, *timingTarget, opt.row, seconds);
             }
             blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i, grid);
         }

@@ -1,0 +1,229 @@
+#include "demo/scene_inputs.h"
+
+#include "image/noise_picture.h"
+#include "image/picture_file.h"
+#include "shader/main_image_form.h"
+#include "shader/shader_program.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const std::string kChannelResolution(kMainImageChannelResolution);
+const std::string kChannelTime(kMainImageChannelTime);
+const std::string kSampleRate(kMainImageSampleRate);
+const std::string kFrameRate(kMainImageFrameRate);
+
+TextureFilter textureFilter(PictureFilter filter) {
+    switch (filter) {
+    case PictureFilter::Nearest: return TextureFilter::Nearest;
+    case PictureFilter::Linear: return TextureFilter::Linear;
+    case PictureFilter::Mipmap: break;
+    }
+    return TextureFilter::Mipmap;
+}
+
+TextureWrap textureWrap(PictureWrap wrap) {
+    switch (wrap) {
+    case PictureWrap::Clamp: return TextureWrap::Clamp;
+    case PictureWrap::Mirror: return TextureWrap::Mirror;
+    case PictureWrap::Repeat: break;
+    }
+    return TextureWrap::Repeat;
+}
+
+TextureSpec pictureSpec(const PictureEntry& entry, const Picture& picture) {
+    TextureSpec spec;
+    spec.width = picture.width;
+    spec.height = picture.height;
+    spec.format = picture.bitsPerChannel == 16 ? TexelFormat::Rgba16 : TexelFormat::Rgba8;
+    spec.filter = textureFilter(entry.filter);
+    spec.wrap = textureWrap(entry.wrap);
+    return spec;
+}
+
+bool fitsThisGpu(const Picture& picture, std::string& why) {
+    const int side = maxTextureSide();
+    if (picture.width <= side && picture.height <= side) return true;
+    why = "is " + std::to_string(picture.width) + "x" + std::to_string(picture.height) + ", larger than this GPU's " +
+          std::to_string(side) + "x" + std::to_string(side);
+    return false;
+}
+
+GLint locationIfUsed(const ShaderProgram& program, const std::string& name) {
+    const auto found = program.uniforms.find(name);
+    return found == program.uniforms.end() ? -1 : found->second.location;
+}
+
+}  // namespace
+
+bool SceneInputs::build(const std::vector<PictureEntry>& entries, const std::vector<Picture>& pictures,
+                        const std::string& musicPath) {
+    entries_ = entries;
+    musicPath_ = musicPath;
+    pictures_.clear();
+    pictures_.reserve(pictures.size());
+    for (size_t i = 0; i < pictures.size() && i < entries.size(); ++i) {
+        std::string why;
+        if (!fitsThisGpu(pictures[i], why)) {
+            std::fprintf(stderr, "%s: %s\n", entries[i].file.c_str(), why.c_str());
+            return false;
+        }
+        pictures_.emplace_back(pictureSpec(entries[i], pictures[i]), pictures[i].pixels.data());
+    }
+    const Picture noise = noisePicture();
+    TextureSpec noiseSpec;
+    noiseSpec.width = noise.width;
+    noiseSpec.height = noise.height;
+    noiseSpec.filter = TextureFilter::Mipmap;
+    noiseSpec.wrap = TextureWrap::Repeat;
+    noise_.emplace(noiseSpec, noise.pixels.data());
+    const uint8_t blackTexel[4] = {0, 0, 0, 0};
+    black_.emplace(TextureSpec{}, blackTexel);
+
+    MusicInfo info;
+    std::string why;
+    sampleRate_ = !musicPath.empty() && probeMusicFile(musicPath, info, why) ? info.sampleRate : 0;
+    return true;
+}
+
+bool SceneInputs::replacePicture(size_t index, const Picture& picture, std::string& why) {
+    if (index >= pictures_.size()) {
+        why = "is no picture of this production";
+        return false;
+    }
+    if (!fitsThisGpu(picture, why)) return false;
+    const TextureSpec spec = pictureSpec(entries_[index], picture);
+    Texture& texture = pictures_[index];
+    // A picture of the same size and depth keeps its texture, which every
+    // binding points at; another is made anew in the same place.
+    if (texture.width() == spec.width && texture.height() == spec.height &&
+        texture.format() == spec.format)
+        texture.replace(picture.pixels.data());
+    else
+        texture = Texture(spec, picture.pixels.data());
+    return true;
+}
+
+void SceneInputs::setFrameTime(double seconds, double timeStep) {
+    seconds_ = seconds;
+    timeStep_ = timeStep;
+    spectrumFresh_ = false;
+}
+
+const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t picture) const {
+    switch (kind) {
+    case SceneInputKind::Picture: return picture < pictures_.size() ? &pictures_[picture] : &*black_;
+    case SceneInputKind::Noise: return &*noise_;
+    case SceneInputKind::Spectrum: return spectrum_ ? &*spectrum_ : &*black_;
+    case SceneInputKind::None:
+    case SceneInputKind::Unknown:
+    case SceneInputKind::Unbound: break;
+    }
+    return &*black_;
+}
+
+void SceneInputs::prepare(const ShaderProgram& program, const ChannelList& channels) {
+    if (program.programId != 0 && black_) bindingFor(program, channels);
+}
+
+SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& program, const ChannelList& channels) {
+    for (ProgramBinding& binding : bindings_) {
+        if (binding.buildId == program.buildId && binding.channels == channels) return binding;
+    }
+    ProgramBinding binding;
+    binding.buildId = program.buildId;
+    binding.channels = channels;
+    const std::string file = program.stageFiles[0].empty() ? program.name : program.stageFiles[0].front();
+    int unit = 0;
+    for (const SamplerUniform& sampler : program.samplers) {
+        const SceneInputChoice choice = sceneInputFor(sampler.name, channels, entries_);
+        if (choice.kind == SceneInputKind::Unknown) std::printf("%s\n", unknownSamplerLine(file, sampler.name).c_str());
+        if (choice.kind == SceneInputKind::Spectrum) makeSpectrumTexture();
+        const Texture* texture = sampler.glType == GL_SAMPLER_2D ? textureFor(choice.kind, choice.picture) : nullptr;
+        binding.samplers.push_back({sampler.location, unit++, texture, choice.kind == SceneInputKind::Spectrum});
+    }
+    for (size_t channel = 0; channel < kChannelCount; ++channel) {
+        const SceneInputChoice choice = channelInputFor(channels[channel], entries_);
+        if (choice.kind == SceneInputKind::Spectrum) makeSpectrumTexture();
+        binding.channelTextures[channel] = choice.kind == SceneInputKind::None ? nullptr
+                                                                               : textureFor(choice.kind, choice.picture);
+    }
+    for (const SamplerBinding& sampler : binding.samplers) {
+        if (sampler.spectrum) loadMusic();
+    }
+    binding.channelResolution = locationIfUsed(program, kChannelResolution);
+    binding.channelTime = locationIfUsed(program, kChannelTime);
+    binding.sampleRate = locationIfUsed(program, kSampleRate);
+    binding.frameRate = locationIfUsed(program, kFrameRate);
+    bindings_.push_back(std::move(binding));
+    return bindings_.back();
+}
+
+void SceneInputs::makeSpectrumTexture() {
+    if (spectrum_) return;
+    // Silence until the music is heard: no level, the wave at its middle.
+    spectrumBytes_.fill(0);
+    std::fill(spectrumBytes_.begin() + kSpectrumWidth, spectrumBytes_.end(), uint8_t{128});
+    spectrum_.emplace(TextureSpec{kSpectrumWidth, kSpectrumRows, TexelFormat::R8, TextureFilter::Linear,
+                                  TextureWrap::Clamp},
+                      spectrumBytes_.data());
+}
+
+void SceneInputs::loadMusic() {
+    if (musicTried_) return;
+    musicTried_ = true;
+    DecodedMusic music;
+    std::string why;
+    if (decodeMusicFile(musicPath_, music, why)) {
+        sampleRate_ = music.info.sampleRate;
+        music_ = std::move(music);
+        analyser_ = std::make_unique<SpectrumAnalyser>();
+    } else {
+        // The music clock says why the music can't be heard; this says what
+        // the scenes see instead.
+        std::printf("[demo] The spectrum stays silent: %s %s\n", musicPath_.c_str(), why.c_str());
+    }
+}
+
+void SceneInputs::makeSpectrum() {
+    spectrumFresh_ = true;
+    loadMusic();
+    if (!music_ || !spectrum_) return;
+    const int64_t at = firstFrameAtOrAfter(seconds_, music_->info.sampleRate);
+    analyser_->analyse(music_->samples.data(), music_->frames(), music_->info.channels, at, spectrumBytes_.data());
+    spectrum_->replace(spectrumBytes_.data());
+}
+
+void SceneInputs::bind(ShaderProgram& program, const ChannelList& channels) {
+    if (program.programId == 0 || !black_) return;
+    ProgramBinding& binding = bindingFor(program, channels);
+    bool readsSpectrum = false;
+    for (const SamplerBinding& sampler : binding.samplers) readsSpectrum = readsSpectrum || sampler.spectrum;
+    if (readsSpectrum && !spectrumFresh_) makeSpectrum();
+    for (const SamplerBinding& sampler : binding.samplers) {
+        if (sampler.texture) sampler.texture->bind(sampler.unit);
+        glUniform1i(sampler.location, sampler.unit);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (binding.channelResolution >= 0) {
+        float sizes[kChannelCount * 3] = {};
+        for (size_t channel = 0; channel < kChannelCount; ++channel) {
+            const Texture* texture = binding.channelTextures[channel];
+            if (!texture) continue;
+            sizes[channel * 3] = static_cast<float>(texture->width());
+            sizes[channel * 3 + 1] = static_cast<float>(texture->height());
+            sizes[channel * 3 + 2] = 1.0f;
+        }
+        glUniform3fv(binding.channelResolution, kChannelCount, sizes);
+    }
+    if (binding.channelTime >= 0) {
+        const float time = static_cast<float>(seconds_);
+        const float times[kChannelCount] = {time, time, time, time};
+        glUniform1fv(binding.channelTime, kChannelCount, times);
+    }
+    if (binding.sampleRate >= 0) glUniform1f(binding.sampleRate, static_cast<float>(sampleRate_));
+    if (binding.frameRate >= 0)
+        glUniform1f(binding.frameRate, timeStep_ > 0.0 ? static_cast<float>(1.0 / timeStep_) : 60.0f);
+}

@@ -1,0 +1,96 @@
+// What scenes see beside time and tracks: the production's pictures, the
+// noise, the music's spectrum, and black for every sampler that names no
+// input. Made once at set-up for every program that draws scenes; each scene
+// draw binds what its samplers read. A production without inputs costs a
+// black texel and the noise, and decodes no music.
+#pragma once
+
+#include "demo/production.h"
+#include "demo/scene_input_names.h"
+#include "gpu/texture.h"
+#include "music/music_decoder.h"
+#include "music/spectrum.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ShaderProgram;
+struct Picture;
+
+class SceneInputs {
+public:
+    // Uploads the decoded pictures (in the production's order) and makes the
+    // noise and black. `musicPath` is decoded for the spectrum when a scene
+    // first reads it. False after printing why (a picture larger than this
+    // GPU's textures).
+    bool build(const std::vector<PictureEntry>& entries, const std::vector<Picture>& pictures,
+               const std::string& musicPath);
+
+    // A picture saved anew (the studio): false with why, the old one kept.
+    bool replacePicture(size_t index, const Picture& picture, std::string& why);
+    const std::vector<PictureEntry>& pictureEntries() const { return entries_; }
+
+    // The frame's time, before its scenes are drawn: the spectrum shows the
+    // music at `seconds`, made when a scene first reads it in the frame.
+    void setFrameTime(double seconds, double timeStep);
+
+    // Works out what the program's samplers read (its start-up lines said,
+    // the music decoded when it reads the spectrum), so that its draws
+    // allocate nothing. bind() does it for a program it hasn't seen.
+    void prepare(const ShaderProgram& program, const ChannelList& channels);
+
+    // Binds every sampler of the bound program to what it reads, one texture
+    // unit each from 0, and sets the mainImage form's channel uniforms that
+    // it uses. Allocates nothing after a program's first draw.
+    void bind(ShaderProgram& program, const ChannelList& channels);
+
+    // The spectrum picture of the last frame that read it (for tests).
+    const uint8_t* spectrumBytes() const { return spectrumBytes_.data(); }
+    bool musicDecoded() const { return music_.has_value(); }
+
+private:
+    struct SamplerBinding {
+        GLint location;
+        int unit;
+        const Texture* texture;  // null: a sampler of another type, left with nothing bound
+        bool spectrum;
+    };
+    // Worked out once per build of a program.
+    struct ProgramBinding {
+        uint64_t buildId = 0;
+        ChannelList channels;
+        std::vector<SamplerBinding> samplers;
+        std::array<const Texture*, kChannelCount> channelTextures{};
+        GLint channelResolution = -1;
+        GLint channelTime = -1;
+        GLint sampleRate = -1;
+        GLint frameRate = -1;
+    };
+
+    ProgramBinding& bindingFor(const ShaderProgram& program, const ChannelList& channels);
+    void loadMusic();
+    const Texture* textureFor(SceneInputKind kind, size_t picture) const;
+    void makeSpectrumTexture();
+    void makeSpectrum();
+
+    std::vector<PictureEntry> entries_;
+    std::vector<Texture> pictures_;
+    std::optional<Texture> noise_;
+    std::optional<Texture> black_;
+    std::optional<Texture> spectrum_;
+    std::vector<ProgramBinding> bindings_;
+
+    std::string musicPath_;
+    int sampleRate_ = 0;
+    std::optional<DecodedMusic> music_;
+    bool musicTried_ = false;
+    std::unique_ptr<SpectrumAnalyser> analyser_;
+    std::array<uint8_t, kSpectrumBytes> spectrumBytes_{};
+    bool spectrumFresh_ = false;
+    double seconds_ = 0.0;
+    double timeStep_ = 0.0;
+};
