@@ -21,9 +21,11 @@ constexpr float kBarFlash = 0.35f;
 const KeyColumns kKeyColumns{0, 8, 16};
 
 const char* const kPulseSource = R"(// Pulse: rings that throb on every beat. Written in the mainImage form, as a
-// shader site has it: iResolution and iTime come from the frame. rBeat, the
-// track Pulse:rBeat, counts the song's beats (1 a beat), so fract(rBeat) is
-// 0 on each beat and rises to 1 just before the next.
+// shader site has it: iResolution and iTime come from the frame, and
+// iChannel0 is the song's spectrum (its `channels` line in production.conf):
+// row 0 (v = 0.25) holds the levels from low (x = 0) to high frequencies.
+// rBeat, the track Pulse:rBeat, counts the song's beats (1 a beat), so
+// fract(rBeat) is 0 on each beat and rises to 1 just before the next.
 uniform float rBeat;
 
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
@@ -31,9 +33,11 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
     float beat = fract(rBeat);
     float hit = exp(-6.0 * beat);  // bright on the beat, fading over it
     float r = length(p);
+    // Each ring answers its own band: the bass in the middle, the highs outside.
+    float level = texture(iChannel0, vec2(0.02 + 0.3 * clamp(r / 1.5, 0.0, 1.0), 0.25)).x;
     float rings = 0.5 + 0.5 * cos(14.0 * r - 6.2831853 * rBeat + 0.3 * iTime);
     vec3 colour = 0.5 + 0.5 * cos(0.9 * floor(rBeat / 4.0) + 1.5 * r + vec3(0.0, 2.0, 4.0));
-    fragColor = vec4(colour * (0.2 + 0.8 * rings) * (0.45 + 0.9 * hit), 1.0);
+    fragColor = vec4(colour * (0.2 + 0.8 * rings) * (0.3 + 0.6 * hit + 0.6 * level), 1.0);
 }
 )";
 
@@ -180,6 +184,10 @@ std::string newProductionText(const NewProduction& production) {
     for (size_t i = 0; i < scenes.size(); ++i)
         text += padded("scene", 14) + padded(scenes[i].name, 8) + padded(scenes[i].file, 12) + "# " +
                 std::to_string(i) + "\n";
+    text +=
+        "\n# What a mainImage scene's iChannel0..3 read: a picture named by an `image`\n"
+        "# line, noise, spectrum (the song at the frame's time) or none.\n";
+    text += padded("channels", 14) + padded(scenes[0].name, 8) + "spectrum\n";
     return text;
 }
 

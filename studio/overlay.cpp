@@ -121,11 +121,13 @@ void Overlay::draw(const OverlayInput& in) {
     std::snprintf(label, sizeof label, "CPU %.1f ms", cpu_.latest());
     ImGui::PlotLines("##cpu", cpu_.values(), cpu_.count(), cpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(220, 36));
 
-    if ((in.shaderError && !in.shaderError->empty()) || (in.trackError && !in.trackError->empty())) {
+    const auto said = [](const std::string* error) { return error && !error->empty(); };
+    if (said(in.shaderError) || said(in.trackError) || said(in.pictureError)) {
         ImGui::Separator();
         ImGui::TextDisabled("last reload error");
         errorText(in.shaderError);
         errorText(in.trackError);
+        errorText(in.pictureError);
     }
     ImGui::End();
 }

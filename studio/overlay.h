@@ -57,6 +57,7 @@ struct OverlayInput {
     float cpuFrameMs = 0.0f;
     const std::string* shaderError = nullptr;
     const std::string* trackError = nullptr;
+    const std::string* pictureError = nullptr;
     const std::vector<SceneEntry>* scenes = nullptr;  // the production's, by the index the scene tracks select
 };
 

@@ -66,9 +66,14 @@ MusicStrip loadMusicStrip(const std::string& path) {
 
 }  // namespace
 
-DemoBuildOptions studioBuild(const Production& production) { return {kStudioReportMode, production.scenes}; }
+DemoBuildOptions studioBuild(const ProductionReading& reading) {
+    DemoBuildOptions options = demoBuildOptions(reading);
+    options.reportMode = kStudioReportMode;
+    return options;
+}
 
-int runCheck(const Production& production) {
+int runCheck(const ProductionReading& reading) {
+    const Production& production = reading.production;
     OffscreenContext context;
     if (!openOffscreenContext(context)) return 1;
     int failed = 0;
@@ -76,7 +81,7 @@ int runCheck(const Production& production) {
     bool built = false;
     {
         Demo demo;
-        built = demo.build(64, 64, studioBuild(production));
+        built = demo.build(64, 64, studioBuild(reading));
         if (built) {
             for (const ProgramSlot& slot : programSlots(demo, production.scenes)) {
                 ++total;
@@ -115,6 +120,8 @@ bool Studio::start() {
     songRows_ = clock_.durationSeconds() * clock_.rowsPerSecond();
     for (const ProgramSlot& slot : programSlots(demo_, production_.scenes))
         shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
+    pictures_.watch(demo_.sceneInputs().pictureEntries());
+    for (const std::string& path : pictures_.watchedFiles()) watcher_.watchFolderOf(path);
     tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
     strip_ = std::async(std::launch::async, loadMusicStrip, music);
     watcher_.watchFolderOf(kTrackText);
@@ -183,6 +190,7 @@ void Studio::lookAtFiles(SteadyClock::time_point now) {
     sayWatcherNotices();
     if (!changed) return;
     shaders_.look();
+    pictures_.look(demo_.sceneInputs());
     if (tracks_->look()) editor_.forgetMissingKeys();
 }
 
@@ -393,6 +401,7 @@ void Studio::drawOverlay(float cpuMs) {
     in.cpuFrameMs = cpuMs;
     in.shaderError = &shaders_.lastError();
     in.trackError = &tracks_->lastError();
+    in.pictureError = &pictures_.lastError();
     overlay_.draw(in);
     drawEditor();
     gui_.render();

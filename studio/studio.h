@@ -13,6 +13,7 @@
 #include "shader/compile_report.h"
 #include "studio/key_map.h"
 #include "studio/overlay.h"
+#include "studio/picture_reloader.h"
 #include "studio/shader_reloader.h"
 #include "studio/studio_options.h"
 #include "studio/track_document.h"
@@ -35,11 +36,11 @@
 inline constexpr CompileReportMode kStudioReportMode = CompileReportMode::EveryForm;
 
 // How the studio builds the production's demo.
-DemoBuildOptions studioBuild(const Production& production);
+DemoBuildOptions studioBuild(const ProductionReading& reading);
 
 // --check: builds every program offscreen and says how many built; 0 when
 // all did.
-int runCheck(const Production& production);
+int runCheck(const ProductionReading& reading);
 
 // The editor's picture of the music, or why there is none, and the line
 // that says what it was made of.
@@ -105,6 +106,7 @@ private:
     Transport transport_;
     Overlay overlay_;
     ShaderReloader shaders_{kStudioReportMode};
+    PictureReloader pictures_;
     TrackDocument document_;
     TrackEditor editor_{document_};
     TrackEditorView view_{editor_, production_.tempo};

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Production& production = reading.production;
-    if (options.check) return runCheck(production);
+    if (options.check) return runCheck(reading);
 
     const std::string title = production.name + " studio";
     Window window;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        if (!demo.build(window.width(), window.height(), studioBuild(production))) {
+        if (!demo.build(window.width(), window.height(), studioBuild(reading))) {
             status = 1;
         } else {
             Studio studio(options, production, window, gui, demo);

@@ -135,6 +135,9 @@ TEST(NewProduction, TheProductionFileReadsBackAsWhatWasAsked) {
             EXPECT_EQ(read.scenes[i].name, starterScenes()[i].name);
             EXPECT_EQ(read.scenes[i].fragmentFile, starterScenes()[i].file);
         }
+        // The mainImage starter answers the music through its first channel.
+        EXPECT_EQ(read.scenes[0].channels, (ChannelList{"spectrum", "none", "none", "none"}));
+        EXPECT_EQ(read.scenes[1].channels, SceneEntry().channels);
     }
 }
 
