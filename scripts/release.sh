@@ -9,7 +9,8 @@
 # folder when it is in a git work tree, else the date (YYYY-MM-DD). Each
 # unpacks to one folder of that name: the player at its top, the studio,
 # README.txt and the production's res/ (production.conf, the music, every
-# shader, res/rocket/demo.tracks and the tracks compiled from it afresh).
+# shader, the pictures its image lines name, res/rocket/demo.tracks and the
+# tracks compiled from it afresh).
 #
 # First the host tools in build/ (the production's reader, the track
 # compiler, the studio for --check and the capture for the party video);
@@ -111,6 +112,8 @@ name=$(setting name)
 stem=$(setting stem)
 music=$(setting music)
 scene_files=$(sed -n 's/^scene [^ ]* //p' "$work/production")
+# image NAME FILTER WRAP FILE: the file is the rest of the line.
+picture_files=$(sed -n 's/^image [^ ]* [^ ]* [^ ]* //p' "$work/production")
 scene_count=$(grep -c '^scene ' "$work/production" || true)
 case $stem in
   "" | *[!A-Za-z0-9._-]*) die "quillmoth_production gave an unusable file name '$stem'" ;;
@@ -150,6 +153,12 @@ mkdir -p "$res/rocket" "$(dirname "$res/${music#res/}")"
 cp -RL "$production/res/shader" "$res/shader"
 [ ! -f "$production/res/production.conf" ] || cp "$production/res/production.conf" "$res/"
 cp "$production/$music" "$res/${music#res/}"
+# The pictures the file names, only those (the reader has read each one).
+while read -r file; do
+  [ -n "$file" ] || continue
+  mkdir -p "$(dirname "$res/${file#res/}")"
+  cp -L "$production/$file" "$res/${file#res/}"
+done <<<"$picture_files"
 cp "$production/res/rocket/demo.tracks" "$res/rocket/"
 # The tracks from their text alone: compiled files beside it in the
 # production may be stale or left from a track taken out.

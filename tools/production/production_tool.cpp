@@ -22,6 +22,19 @@ void printProduction(const Production& p) {
     std::printf("generated-music %s\n", playsGeneratedMusic(p) ? "yes" : "no");
     for (const SceneEntry& scene : p.scenes)
         std::printf("scene %s %s\n", scene.name.c_str(), scene.fragmentFile.c_str());
+    // The inputs: every picture with its options, the channels of each scene
+    // that reads any, and the inputs every scene has.
+    for (const PictureEntry& picture : p.pictures)
+        std::printf("image %s %s %s %s\n", picture.name.c_str(), pictureFilterWord(picture.filter),
+                    pictureWrapWord(picture.wrap), picture.file.c_str());
+    for (const SceneEntry& scene : p.scenes) {
+        if (scene.channels == ChannelList{kNoInput, kNoInput, kNoInput, kNoInput}) continue;
+        std::printf("channels %s %s %s %s %s\n", scene.name.c_str(), scene.channels[0].c_str(),
+                    scene.channels[1].c_str(), scene.channels[2].c_str(), scene.channels[3].c_str());
+    }
+    std::printf("inputs tNoise tSpectrum");
+    for (const PictureEntry& picture : p.pictures) std::printf(" %s", picture.samplerName().c_str());
+    std::printf("\n");
 }
 
 }  // namespace
@@ -34,7 +47,9 @@ int main(int argc, char** argv) {
             "  (the shipped production's values where it says nothing), one setting a line:\n"
             "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
             "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
-            "  sections name its parts) and one scene line per scene.\n");
+            "  sections name its parts), one scene line per scene, one image line per picture\n"
+            "  (name, filter, wrap, file), one channels line per scene that names channels, and\n"
+            "  inputs: the samplers every scene may read.\n");
         return 0;
     }
     if (argc > 1) {

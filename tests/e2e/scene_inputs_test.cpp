@@ -1,0 +1,250 @@
+// Scenes that see, as a user runs the programs: a picture named in the
+// production file on screen upright (also the Windows player's), the spectrum
+// of the music in captured frames (whole or in segments), a web audio shader
+// pasted as the README shows it, and every bad input refused before anything
+// starts.
+#include "e2e_support.h"
+#include "image/png_writer.h"
+#include "music/wav_file.h"
+#include "support/temp_dir.h"
+#include "unit/capture_media_decode.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
+const int kRate = 44100;
+
+// A 4x4 RGBA picture whose corners are red (top left), green (top right),
+// blue (bottom left) and a grey with alpha (bottom right); the rest black.
+void writeCornersPng(const std::string& path) {
+    std::vector<uint8_t> rgba(4 * 4 * 4, 0);
+    const auto set = [&](int x, int yFromTop, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        uint8_t* p = &rgba[(static_cast<size_t>(yFromTop) * 4 + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    };
+    set(0, 0, 255, 0, 0, 255);
+    set(3, 0, 0, 255, 0, 255);
+    set(0, 3, 0, 0, 255, 255);
+    set(3, 3, 10, 20, 30, 40);
+    std::string error;
+    ASSERT_TRUE(png::writePng(path, 4, 4, 4, rgba.data(), 4 * 4, error)) << error;
+}
+
+// Green when each corner texel is where a scene's coordinates put it, with
+// the value the file stores (texture coordinate (0,0) is the lower left);
+// red otherwise.
+const char* const kCornersCheckScene =
+    "#version 410 core\n"
+    "uniform sampler2D tCorners;\n"
+    "out vec4 fragColor;\n"
+    "bool is(ivec2 at, vec4 want) { return all(lessThan(abs(texelFetch(tCorners, at, 0) - want), vec4(0.002))); }\n"
+    "void main() {\n"
+    "    bool upright = is(ivec2(0, 3), vec4(1, 0, 0, 1)) && is(ivec2(3, 3), vec4(0, 1, 0, 1))\n"
+    "        && is(ivec2(0, 0), vec4(0, 0, 1, 1)) && is(ivec2(3, 0), vec4(10, 20, 30, 40) / 255.0)\n"
+    "        && textureSize(tCorners, 0) == ivec2(4, 4);\n"
+    "    fragColor = upright ? vec4(0.2, 0.8, 0.4, 1.0) : vec4(1.0, 0.0, 0.0, 1.0);\n"
+    "}\n";
+
+bool near(const int got[3], const int want[3]) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - want[c]) > 2) return false;
+    }
+    return true;
+}
+
+TEST(ScenePicture, APicturesCornersReachTheScreenUprightWithTheirStoredValues) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 30.0);
+    writeCornersPng(dir.path() + "/res/pictures/corners.png");
+    writeFile(dir.path() + "/res/shader/check.glsl", kCornersCheckScene);
+    writeFile(dir.path() + "/res/production.conf",
+              "image Corners nearest clamp res/pictures/corners.png\nscene Check check.glsl\n");
+    ASSERT_EQ(std::system("xsetroot -solid black"), 0);
+    const int want[3] = {51, 204, 102};
+    int got[3] = {-1, -1, -1};
+    RunOptions options;
+    options.waitFor = kLastProgramLoaded;
+    options.whileRunning = [&](int pid) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (screenCentreColour(got) && near(got, want)) break;
+            usleep(100000);
+        }
+        usleep(300000);
+        screenCentreColour(got);
+        askPlayerToQuit(pid);
+    };
+    const RunResult run = runQuillmoth(dir.path(), options);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << "channel " << c << " (red: a corner is wrong)";
+}
+
+// Music: a -6 dBFS sine at bin 40 of a 2048-sample transform for the first
+// second, then at bin 100.
+void writeSineMusic(const std::string& path, double seconds) {
+    std::vector<int16_t> samples(static_cast<size_t>(seconds * kRate) * 2);
+    for (size_t frame = 0; frame < samples.size() / 2; ++frame) {
+        const double bin = frame < static_cast<size_t>(kRate) ? 40.0 : 100.0;
+        const double hertz = bin * kRate / 2048.0;
+        const auto value =
+            static_cast<int16_t>(std::lround(16383.0 * std::sin(2.0 * M_PI * hertz * frame / kRate)));
+        samples[frame * 2] = samples[frame * 2 + 1] = value;
+    }
+    std::string error;
+    ASSERT_TRUE(writeWavFile(path, samples, kRate, 2, error)) << error;
+}
+
+class SceneSpectrum : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        writeFixtureRes(dir.path(), 2.0);
+        writeSineMusic(dir.path() + "/res/vexel_aineet.wav", 2.0);
+    }
+
+    RunResult capture(const std::vector<std::string>& arguments) {
+        RunOptions options;
+        options.program = QUILLMOTH_CAPTURE_EXE;
+        options.arguments = arguments;
+        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+        options.timeoutSeconds = 120.0;
+        return runQuillmoth(dir.path(), options);
+    }
+
+    capture_test::DecodedMedia decode(const std::string& relative) {
+        capture_test::DecodedMedia media;
+        std::string error;
+        EXPECT_TRUE(capture_test::decodeMedia(dir.path() + "/" + relative, media, error)) << error;
+        return media;
+    }
+
+    TempDir dir;
+};
+
+// The brightest column of a frame's bottom row (RGB24, rows top to bottom).
+int brightestColumn(const std::vector<uint8_t>& rgb, int width, int height) {
+    const size_t row = static_cast<size_t>(height - 1) * width * 3;
+    int best = 0;
+    for (int x = 1; x < width; ++x)
+        if (rgb[row + x * 3] > rgb[row + best * 3]) best = x;
+    return best;
+}
+
+TEST_F(SceneSpectrum, CapturedFramesShowTheMusicAtTheirOwnTimeWholeOrInSegments) {
+    // Scene 0 shows the spectrum row, texel for texel, in grey.
+    writeFile(dir.path() + "/res/shader/basic_frag.glsl",
+              "#version 410 core\n"
+              "uniform sampler2D tSpectrum;\n"
+              "out vec4 fragColor;\n"
+              "void main() { fragColor = vec4(texelFetch(tSpectrum, ivec2(gl_FragCoord.x, 0), 0).xxx, 1.0); }\n");
+    const std::vector<std::string> common = {"--size", "512x4", "--fps", "30", "--no-audio"};
+    auto with = [&common](std::vector<std::string> more) {
+        more.insert(more.end(), common.begin(), common.end());
+        return more;
+    };
+    const RunResult whole = capture(with({"--out", "out/whole.mkv", "--frames", "20:40"}));
+    ASSERT_EQ(whole.exitStatus, 0) << whole.err;
+    ASSERT_EQ(capture(with({"--out", "out/a.mkv", "--frames", "20:31"})).exitStatus, 0);
+    ASSERT_EQ(capture(with({"--out", "out/b.mkv", "--frames", "31:40"})).exitStatus, 0);
+    const capture_test::DecodedMedia single = decode("out/whole.mkv");
+    const capture_test::DecodedMedia a = decode("out/a.mkv");
+    const capture_test::DecodedMedia b = decode("out/b.mkv");
+    ASSERT_EQ(single.frames.size(), 20u);
+    ASSERT_EQ(a.frames.size() + b.frames.size(), 20u);
+    for (size_t i = 0; i < single.frames.size(); ++i) {
+        const int64_t frame = 20 + static_cast<int64_t>(i);
+        // Frame 30 ends its window on sample 44100, the first of the new tone:
+        // the old one still fills it.
+        EXPECT_EQ(brightestColumn(single.frames[i], 512, 4), frame <= 30 ? 40 : 100) << "frame " << frame;
+        const std::vector<uint8_t>& segment = i < a.frames.size() ? a.frames[i] : b.frames[i - a.frames.size()];
+        EXPECT_TRUE(segment == single.frames[i]) << "frame " << frame << " differs between the segments and one run";
+    }
+}
+
+// The README's shell block that writes `file` and the line after it, with
+// ~/garden as `root`: the pasted web shader and its production lines.
+std::string readmeBlockWriting(const std::string& readme, const std::string& marker) {
+    const size_t end = readme.find(marker);
+    if (end == std::string::npos) return "";
+    const size_t start = readme.rfind("\n\n", end);
+    const size_t stop = readme.find("\n\n", end);
+    return readme.substr(start + 2, stop - start - 2);
+}
+
+TEST_F(SceneSpectrum, TheReadmesPastedWebAudioShaderDrawsTheMusic) {
+    std::ifstream file(std::string(QUILLMOTH_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    std::string block = readmeBlockWriting(readme.str(), "'channels Bars spectrum noise'");
+    ASSERT_FALSE(block.empty()) << "the README has no pasted web shader";
+    for (size_t at = block.find("~/garden"); at != std::string::npos; at = block.find("~/garden", at))
+        block.replace(at, 8, dir.path());
+    writeFile(dir.path() + "/res/production.conf", "tempo 145\n");
+    writeFile(dir.path() + "/paste.sh", block + "\n");
+    ASSERT_EQ(std::system(("bash " + dir.path() + "/paste.sh").c_str()), 0) << block;
+
+    const RunResult run = capture({"--out", "out/bars.mkv", "--size", "512x64", "--frames", "15:16", "--no-audio"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("[shader] Shader ./res/shader/bars.glsl loaded"), std::string::npos) << run.out;
+    const capture_test::DecodedMedia media = decode("out/bars.mkv");
+    ASSERT_EQ(media.frames.size(), 1u);
+    // Near the top the bar of the tone's bin stands high; a bin far from it is low.
+    const std::vector<uint8_t>& rgb = media.frames[0];
+    const auto at = [&](int x, int yFromTop) { return rgb[(static_cast<size_t>(yFromTop) * 512 + x) * 3]; };
+    EXPECT_GE(at(40, 4), 140) << "the tone's bar";
+    EXPECT_LE(at(300, 4), 80) << "a silent bin's bar";
+}
+
+// Every bad input ends the program before it builds or writes anything, with
+// the line or file and why on standard error and status 1.
+TEST_F(SceneSpectrum, BadPicturesAndChannelsAreRefusedBeforeAnythingStarts) {
+    writeCornersPng(dir.path() + "/res/good.png");
+    std::ifstream good(dir.path() + "/res/good.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    std::string huge = png;  // the header says 20000 wide; its checksum is left as it is
+    huge[16] = 0, huge[17] = 0, huge[18] = 0x4e, huge[19] = 0x20;
+    const struct {
+        const char* conf;
+        bool writeBad;     // res/bad.png holds `file`
+        std::string file;
+        const char* error;
+    } cases[] = {
+        {"image Logo blurry res/good.png", false, "", "res/production.conf:1: image Logo: 'blurry' is not an option"},
+        {"image Logo res/good.png\nimage Logo res/good.png", false, "",
+         "res/production.conf:2: image Logo is given twice (first on line 1)"},
+        {"image logo res/good.png", false, "", "res/production.conf:1: image name 'logo' must start with an upper-case"},
+        {"image Logo res/none.png", false, "", "res/none.png: "},
+        {"image Logo res/bad.png", true, "", "res/bad.png: is empty"},
+        {"image Logo res/bad.png", true, png.substr(0, png.size() / 2), "res/bad.png: "},
+        {"image Logo res/bad.png", true, "void main() {}\n", "res/bad.png: is not a PNG or JPEG picture"},
+        {"image Logo res/bad.png", true, huge, "res/bad.png: "},
+        {"channels Nowhere noise", false, "", "res/production.conf:1: channels for an unknown scene 'Nowhere'"},
+        {"channels Basic noise noise noise noise spectrum", false, "",
+         "res/production.conf:1: channels takes at most four"},
+        {"channels Basic Logo", false, "", "res/production.conf:1: channels for Basic: 'Logo' is no input"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir.path() + "/res/production.conf", std::string(c.conf) + "\n");
+        fs::remove(dir.path() + "/res/bad.png");
+        if (c.writeBad) writeFile(dir.path() + "/res/bad.png", c.file);
+        const RunResult run = capture({"--out", "out/refused.mkv", "--size", "64x36", "--frames", "0:2"});
+        EXPECT_EQ(run.exitStatus, 1) << c.conf;
+        EXPECT_EQ(run.err.rfind(c.error, 0), 0u) << c.conf << "\n  said: " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_EQ(run.out.find("[shader]"), std::string::npos) << c.conf << ": something was built\n" << run.out;
+        EXPECT_FALSE(fs::exists(dir.path() + "/out")) << c.conf << ": something was written";
+    }
+}
+
+}  // namespace
