@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -132,13 +133,20 @@ protected:
     TempDir dir;
 };
 
-// The brightest column of a frame's bottom row (RGB24, rows top to bottom).
+// The middle of the brightest columns of a frame's bottom row (RGB24, rows
+// top to bottom): a tone lights its bin and, through the window, its
+// neighbours as brightly.
 int brightestColumn(const std::vector<uint8_t>& rgb, int width, int height) {
     const size_t row = static_cast<size_t>(height - 1) * width * 3;
-    int best = 0;
-    for (int x = 1; x < width; ++x)
-        if (rgb[row + x * 3] > rgb[row + best * 3]) best = x;
-    return best;
+    uint8_t top = 0;
+    for (int x = 0; x < width; ++x) top = std::max(top, rgb[row + x * 3]);
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x) {
+        if (rgb[row + x * 3] != top) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    return (first + last) / 2;
 }
 
 TEST_F(SceneSpectrum, CapturedFramesShowTheMusicAtTheirOwnTimeWholeOrInSegments) {

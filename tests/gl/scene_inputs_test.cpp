@@ -11,6 +11,7 @@
 #include "music/spectrum.h"
 #include "music/wav_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -214,11 +215,18 @@ std::vector<uint8_t> shownSpectrum(const RenderTarget& target) {
     return bytes;
 }
 
+// The middle of the brightest bins: a tone lights its own bin and, through
+// the window, its neighbours as brightly.
 int brightestBin(const std::vector<uint8_t>& bytes) {
-    int best = 0;
-    for (int k = 1; k < kSpectrumWidth; ++k)
-        if (bytes[static_cast<size_t>(k)] > bytes[static_cast<size_t>(best)]) best = k;
-    return best;
+    uint8_t top = 0;
+    for (int k = 0; k < kSpectrumWidth; ++k) top = std::max(top, bytes[static_cast<size_t>(k)]);
+    int first = -1, last = -1;
+    for (int k = 0; k < kSpectrumWidth; ++k) {
+        if (bytes[static_cast<size_t>(k)] != top) continue;
+        if (first < 0) first = k;
+        last = k;
+    }
+    return (first + last) / 2;
 }
 
 TEST_F(SceneInputsTest, TheSpectrumIsTheMusicsAtTheFramesTimeWhateverCameBefore) {

@@ -228,7 +228,8 @@ TEST(ProductionReader, TheFileNameInMessagesIsTheCallers) {
     const ProductionReading r = parseProduction("\n\nbogus 1\n", "elsewhere/p.conf");
     EXPECT_EQ(
         r.error,
-        "elsewhere/p.conf:3: unknown setting 'bogus' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene)");
+        "elsewhere/p.conf:3: unknown setting 'bogus' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, "
+        "image, channels)");
 }
 
 TEST(ProductionReader, FileStemsAreSafeFileNames) {
