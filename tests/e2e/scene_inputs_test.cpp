@@ -156,7 +156,7 @@ TEST_F(SceneSpectrum, CapturedFramesShowTheMusicAtTheirOwnTimeWholeOrInSegments)
               "uniform sampler2D tSpectrum;\n"
               "out vec4 fragColor;\n"
               "void main() { fragColor = vec4(texelFetch(tSpectrum, ivec2(gl_FragCoord.x, 0), 0).xxx, 1.0); }\n");
-    const std::vector<std::string> common = {"--size", "512x4", "--fps", "30", "--no-audio"};
+    const std::vector<std::string> common = {"--size", "512x16", "--fps", "30", "--no-audio"};
     auto with = [&common](std::vector<std::string> more) {
         more.insert(more.end(), common.begin(), common.end());
         return more;
@@ -174,7 +174,7 @@ TEST_F(SceneSpectrum, CapturedFramesShowTheMusicAtTheirOwnTimeWholeOrInSegments)
         const int64_t frame = 20 + static_cast<int64_t>(i);
         // Frame 30 ends its window on sample 44100, the first of the new tone:
         // the old one still fills it.
-        EXPECT_EQ(brightestColumn(single.frames[i], 512, 4), frame <= 30 ? 40 : 100) << "frame " << frame;
+        EXPECT_EQ(brightestColumn(single.frames[i], 512, 16), frame <= 30 ? 40 : 100) << "frame " << frame;
         const std::vector<uint8_t>& segment = i < a.frames.size() ? a.frames[i] : b.frames[i - a.frames.size()];
         EXPECT_TRUE(segment == single.frames[i]) << "frame " << frame << " differs between the segments and one run";
     }
