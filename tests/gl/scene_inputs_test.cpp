@@ -10,6 +10,7 @@
 #include "music/music_decoder.h"
 #include "music/spectrum.h"
 #include "music/wav_file.h"
+#include "support/alloc_counter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,9 +250,14 @@ TEST_F(SceneInputsTest, TheSpectrumIsTheMusicsAtTheFramesTimeWhateverCameBefore)
     // In order, then a jump back as a seek makes, then a frame repeated as a
     // paused studio draws it.
     const double times[] = {0.5, 0.9, 1.5, 2.25, 0.5, 2.25, 2.25};
-    std::vector<uint8_t> first;
+    // Decoded at set-up, not when the scene first comes on screen.
+    EXPECT_TRUE(demo.sceneInputs().musicDecoded());
+    demo.render(at(0.0, kSpectrumWidth, kSpectrumRows));  // the driver's first-use work is not ours
     for (double seconds : times) {
+        const size_t allocations = allocationCount();
         demo.render(at(seconds, kSpectrumWidth, kSpectrumRows));
+        // The music was decoded and the bindings made when the demo was built.
+        EXPECT_EQ(allocationCount() - allocations, 0u) << "a frame allocated at " << seconds << " s";
         const std::vector<uint8_t> shown = shownSpectrum(demo.pingTarget());
         EXPECT_EQ(shown, expected(seconds)) << "at " << seconds << " s";
         EXPECT_EQ(brightestBin(shown), seconds < 1.0 ? 40 : 100) << "at " << seconds << " s";
