@@ -45,6 +45,15 @@ const GLenum kPresentUnit = GL_TEXTURE6;
 
 }  // namespace
 
+// The whole picture of one target into another of the same size.
+static void copyTarget(const RenderTarget& from, const RenderTarget& to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
 int Demo::sceneIndex(double trackValue, int sceneCount) {
     // Out-of-range values are settled in double precision first: narrowing
     // them to float, or a huge float to int, would be undefined.
@@ -93,7 +102,17 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     }
 
     sceneEntries_ = options.scenes;
-    for (const SceneEntry& scene : options.scenes) {
+    memory_.clear();
+    memory_.resize(options.scenes.size());
+    for (size_t i = 0; i < options.scenes.size(); ++i) {
+        const SceneEntry& scene = options.scenes[i];
+        // A scene's buffers are built before it, as they are drawn.
+        memory_[i].buffers.reserve(scene.buffers.size());
+        for (const BufferEntry& buffer : scene.buffers) {
+            memory_[i].buffers.emplace_back(bufferProgramName(scene, buffer), syncDevice_.get(), kVertexFile,
+                                            std::string(kShaderDirectory) + buffer.fragmentFile, "",
+                                            options.reportMode);
+        }
         scenes_.emplace_back(scene.name, syncDevice_.get(), kVertexFile, fragmentPath(scene), "", options.reportMode);
     }
     composite_.emplace(kCompositeProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kCompositeProgram), "",
@@ -123,18 +142,56 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
         return false;
     // What each scene reads is settled now: its lines at start-up, nothing
     // allocated when it first comes on screen.
-    for (size_t scene = 0; scene < scenes_.size(); ++scene) inputs_.prepare(scenes_[scene], sceneEntries_[scene].channels);
+    for (size_t scene = 0; scene < scenes_.size(); ++scene) settleMemory(scene);
     return true;
+}
+
+void Demo::settleMemory(size_t scene) {
+    const SceneEntry& entry = sceneEntries_[scene];
+    SceneMemory& memory = memory_[scene];
+    MemoryNeeds needs = inputs_.memoryNeeds(scenes_[scene], entry.channels, entry.buffers);
+    for (size_t i = 0; i < memory.buffers.size(); ++i) {
+        const MemoryNeeds buffer = inputs_.memoryNeeds(memory.buffers[i], entry.buffers[i].channels, entry.buffers);
+        needs.previous = needs.previous || buffer.previous;
+    }
+    memory.active = needs.previous || !entry.buffers.empty();
+    memory.keepsPrevious = memory.keepsPrevious || needs.previous;
+    const bool made = memory.bufferTargets.size() == memory.buffers.size() && (!memory.keepsPrevious || memory.previous);
+    if (!memory.active || made) return;
+    memory.makeTargets(targetWidth(), targetHeight());
+    memory.clear();
+}
+
+std::vector<int> Demo::memoryScenesAt(double row) const {
+    const int sceneCount = static_cast<int>(scenes_.size());
+    std::vector<int> scenes;
+    for (SyncTrack* track : {pingTrack_, pongTrack_}) {
+        const int scene = sceneIndex(track ? track->valueAt(row) : 0.0, sceneCount);
+        if (memory_[static_cast<size_t>(scene)].active &&
+            std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
+            scenes.push_back(scene);
+    }
+    return scenes;
+}
+
+size_t Demo::memoryTargetBytes() const {
+    size_t bytes = 0;
+    for (const SceneMemory& memory : memory_) bytes += memory.targetBytes();
+    return bytes;
 }
 
 void Demo::resizeTargets(int width, int height) {
     for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->resize(width, height);
-    // The old contents, feedback included, don't survive: start black.
+    for (SceneMemory& memory : memory_) memory.resize(width, height);
+    // The old contents, feedback and memory included, don't survive: start black.
     clearFeedback();
 }
 
 void Demo::clearFeedback() {
     for (RenderTarget* target : {&*ping_, &*pong_, &*compositeA_, &*compositeB_}) target->clear();
+    // Scenes' memory is part of time as the composite's feedback is.
+    for (SceneMemory& memory : memory_) memory.clear();
+    anyFrame_ = false;
 }
 
 void Demo::frame(Window& window, bool sizeChanged) {
@@ -176,14 +233,24 @@ void Demo::render(const FrameInput& input) {
     ++framesRendered_;
 
     inputs_.setFrameTime(input.seconds, input.timeStep);
+    // The same time again (a paused studio) draws the frame that time had.
+    repeatedFrame_ = anyFrame_ && input.seconds == lastMemorySeconds_;
+    if (!repeatedFrame_) ++frameSerial_;
+    anyFrame_ = true;
+    lastMemorySeconds_ = input.seconds;
     const RenderTarget* sceneTargets[] = {&*ping_, &*pong_};
     const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
     for (int pass = 0; pass < 2; ++pass) {
         PassTimer& timer = timers_[pass].timer;
         timer.start();
         const int scene = sceneIndices[pass];
-        drawScene(scenes_[scene], *sceneTargets[pass], *quad_, inputs_, sceneEntries_[scene].channels, row, time,
-                  input.width, input.height, timeStep, frame);
+        if (pass == 1 && scene == sceneIndices[0] && memory_[static_cast<size_t>(scene)].active) {
+            // One scene on both sides: its memory moves once a frame, so the
+            // second side is a copy of the first.
+            copyTarget(*ping_, *pong_);
+        } else {
+            drawScenePass(scene, *sceneTargets[pass], row, time, input.width, input.height, timeStep, frame);
+        }
         bindOutput();
         timer.end();
     }
@@ -221,6 +288,47 @@ void Demo::render(const FrameInput& input) {
     quad_->draw();
     presentTimer.end();
     frameParity_ = !frameParity_;
+}
+
+void Demo::drawScenePass(int scene, const RenderTarget& target, double row, float time, int width, int height,
+                         float timeStep, int frame) {
+    const SceneEntry& entry = sceneEntries_[static_cast<size_t>(scene)];
+    SceneMemory& memory = memory_[static_cast<size_t>(scene)];
+    ShaderProgram& program = scenes_[static_cast<size_t>(scene)];
+    if (!memory.active) {
+        drawScene(program, target, *quad_, inputs_, entry.channels, row, time, width, height, timeStep, frame);
+        return;
+    }
+    // A reload may ask for more than set-up made.
+    if (memory.bufferTargets.size() < memory.buffers.size() || (memory.keepsPrevious && !memory.previous))
+        settleMemory(static_cast<size_t>(scene));
+    if (repeatedFrame_ && memory.drawnFrame == frameSerial_)
+        memory.swap();  // back to the memory this frame was drawn from
+    else if (memory.drawnFrame != frameSerial_ - 1)
+        memory.clear();  // off screen the frame before: it starts from nothing
+
+    PassMemory passMemory;
+    passMemory.width = target.width();
+    passMemory.height = target.height();
+    passMemory.previous = memory.previous ? memory.previous->read.textures()[0] : 0;
+    const size_t count = memory.buffers.size();
+    for (size_t pass = 0; pass <= count; ++pass) {
+        for (size_t buffer = 0; buffer < count; ++buffer) {
+            const TargetPair& pair = memory.bufferTargets[buffer];
+            passMemory.buffers[buffer] =
+                (readsThisFramesPicture(pass, buffer) ? pair.write : pair.read).textures()[0];
+        }
+        if (pass < count)
+            drawScene(memory.buffers[pass], memory.bufferTargets[pass].write, *quad_, inputs_,
+                      entry.buffers[pass].channels, row, time, width, height, timeStep, frame, entry.buffers,
+                      &passMemory);
+        else
+            drawScene(program, target, *quad_, inputs_, entry.channels, row, time, width, height, timeStep, frame,
+                      entry.buffers, &passMemory);
+    }
+    if (memory.previous) copyTarget(target, memory.previous->write);
+    memory.swap();
+    memory.drawnFrame = frameSerial_;
 }
 
 void Demo::shutDown() {

@@ -4,6 +4,7 @@
 #include "demo/frame_input.h"
 #include "demo/production.h"
 #include "demo/scene_inputs.h"
+#include "demo/scene_memory.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
@@ -80,6 +81,13 @@ public:
     };
     const std::vector<LabelledTimer>& passTimers() const { return timers_; }
 
+    // The scenes with memory that the scene tracks put on screen at `row`.
+    std::vector<int> memoryScenesAt(double row) const;
+    // Scene `index`'s buffer programs, in file order (none for most).
+    std::vector<ShaderProgram>& bufferPrograms(size_t index) { return memory_[index].buffers; }
+    // The GPU memory of every scene's memory targets, in bytes.
+    size_t memoryTargetBytes() const;
+
     std::vector<ShaderProgram>& scenePrograms() { return scenes_; }
     const std::vector<SceneEntry>& sceneEntries() const { return sceneEntries_; }
     SceneInputs& sceneInputs() { return inputs_; }
@@ -95,11 +103,25 @@ public:
     const FrameInput& lastInput() const { return lastInput_; }
 
 private:
+    // One scene's pass of the frame: its buffers first when it has them,
+    // then the scene into `target`, its memory kept as the rules say.
+    void drawScenePass(int scene, const RenderTarget& target, double row, float time, int width, int height,
+                       float timeStep, int frame);
+    // What the scene's passes ask of memory; targets made when it asks.
+    void settleMemory(size_t scene);
+
     std::optional<FullscreenQuad> quad_;
     std::unique_ptr<SyncDevice> syncDevice_;
     std::vector<ShaderProgram> scenes_;
     std::vector<SceneEntry> sceneEntries_;  // what each of scenes_ is, its channels too
     SceneInputs inputs_;
+    std::vector<SceneMemory> memory_;  // one for each of scenes_; never moved after build
+    // Frames of new time drawn since memory was last cleared; a frame drawn
+    // again at the same time keeps the serial.
+    int64_t frameSerial_ = 0;
+    bool repeatedFrame_ = false;
+    bool anyFrame_ = false;  // since memory was last cleared
+    double lastMemorySeconds_ = 0.0;
     std::optional<ShaderProgram> composite_;
     std::optional<ShaderProgram> present_;
     SyncTrack* pingTrack_ = nullptr;

@@ -170,6 +170,13 @@ struct ChannelsLine {
     ChannelList inputs;
 };
 
+// A `buffer` line, checked once every scene and picture is known.
+struct BufferLine {
+    size_t line;
+    std::string scene;
+    BufferEntry buffer;
+};
+
 struct Reader {
     std::string fileName;
     Production production;
@@ -178,6 +185,7 @@ struct Reader {
     std::string error;
     std::map<std::string, size_t> pictureLines;  // picture name -> its line
     std::vector<ChannelsLine> channels;
+    std::vector<BufferLine> buffers;
 
     bool fail(size_t line, const std::string& what) {
         error = fileName + ":" + std::to_string(line) + ": " + what;
@@ -261,8 +269,81 @@ struct Reader {
         }
         if (key == "image") return picture(line, text, words);
         if (key == "channels") return channelsLine(line, words);
+        if (key == "buffer") return bufferLine(line, words);
         return fail(line, "unknown setting '" + key +
-                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, image, channels)");
+                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, image, channels, "
+                              "buffer)");
+    }
+
+    // buffer SCENE NAME FILE
+    bool bufferLine(size_t line, const std::vector<std::string>& words) {
+        if (words.size() < 4) return fail(line, "buffer needs a scene, a name and a fragment file under res/shader/");
+        if (words.size() > 4) return fail(line, "buffer takes a scene, a name and a file, not also '" + words[4] + "'");
+        const std::string nameProblem = pictureNameProblem(words[2]);
+        if (!nameProblem.empty()) return fail(line, "buffer name '" + words[2] + "' " + nameProblem);
+        const std::string fileProblem = pathProblem(words[3]);
+        if (!fileProblem.empty()) return fail(line, "buffer file '" + words[3] + "' " + fileProblem);
+        BufferEntry buffer;
+        buffer.name = words[2];
+        buffer.fragmentFile = words[3];
+        buffers.push_back({line, words[1], buffer});
+        return true;
+    }
+
+    // The buffers in line order, each on every program of its scene's name.
+    bool attachBuffers() {
+        for (const BufferLine& entry : buffers) {
+            const auto picture = pictureLines.find(entry.buffer.name);
+            if (picture != pictureLines.end())
+                return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name +
+                                            " has the name of an image (line " + std::to_string(picture->second) +
+                                            ")");
+            bool known = false;
+            for (SceneEntry& scene : production.scenes) {
+                if (scene.name != entry.scene) continue;
+                known = true;
+                for (const BufferEntry& earlier : scene.buffers) {
+                    if (earlier.name != entry.buffer.name) continue;
+                    size_t first = 0;
+                    for (const BufferLine& other : buffers) {
+                        if (first == 0 && other.scene == entry.scene && other.buffer.name == entry.buffer.name)
+                            first = other.line;
+                    }
+                    return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name +
+                                                " is given twice (first on line " + std::to_string(first) + ")");
+                }
+                if (scene.buffers.size() == kMaxBuffers)
+                    return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name + " is " +
+                                                entry.scene + "'s fifth: a scene has at most four buffers");
+                scene.buffers.push_back(entry.buffer);
+            }
+            if (!known) return fail(entry.line, "buffer for an unknown scene '" + entry.scene + "'");
+        }
+        return true;
+    }
+
+    // What a channels line's first word names: a scene, or SCENE.NAME, a
+    // buffer of it. A scene's own name wins (scene names may hold a '.').
+    bool channelsTarget(const std::string& word, std::string& scene, std::string& buffer) const {
+        for (const SceneEntry& entry : production.scenes) {
+            if (entry.name == word) {
+                scene = word;
+                buffer.clear();
+                return true;
+            }
+        }
+        const size_t dot = word.rfind('.');
+        if (dot == std::string::npos) return false;
+        for (const SceneEntry& entry : production.scenes) {
+            if (entry.name != word.substr(0, dot)) continue;
+            for (const BufferEntry& candidate : entry.buffers) {
+                if (candidate.name != word.substr(dot + 1)) continue;
+                scene = entry.name;
+                buffer = candidate.name;
+                return true;
+            }
+        }
+        return false;
     }
 
     // image NAME [OPTION...] FILE, FILE being the rest of the line from the
@@ -331,21 +412,34 @@ struct Reader {
         return true;
     }
 
-    // What the deferred lines name exists; each scene gets its channels.
+    // What the deferred lines name exists; each scene and buffer gets its
+    // channels.
     bool finish() {
+        if (!attachBuffers()) return false;
         for (const ChannelsLine& entry : channels) {
-            bool known = false;
+            std::string sceneName, bufferName;
+            if (!channelsTarget(entry.scene, sceneName, bufferName))
+                return fail(entry.line, "channels for an unknown scene '" + entry.scene + "'");
             for (SceneEntry& scene : production.scenes) {
-                if (scene.name != entry.scene) continue;
-                known = true;
-                scene.channels = entry.inputs;
-            }
-            if (!known) return fail(entry.line, "channels for an unknown scene '" + entry.scene + "'");
-            for (const std::string& input : entry.inputs) {
-                if (input == kNoInput || input == kNoiseInput || input == kSpectrumInput) continue;
-                if (pictureLines.count(input) == 0)
-                    return fail(entry.line, "channels for " + entry.scene + ": '" + input +
-                                                "' is no input (an image's name, noise, spectrum or none)");
+                if (scene.name != sceneName) continue;
+                for (const std::string& input : entry.inputs) {
+                    if (input == kNoInput || input == kNoiseInput || input == kSpectrumInput ||
+                        input == kPreviousInput || pictureLines.count(input) != 0)
+                        continue;
+                    bool buffer = false;
+                    for (const BufferEntry& candidate : scene.buffers) buffer = buffer || candidate.name == input;
+                    if (!buffer)
+                        return fail(entry.line, "channels for " + entry.scene + ": '" + input +
+                                                    "' is no input (an image's or one of " + sceneName +
+                                                    "'s buffers' name, noise, spectrum, previous or none)");
+                }
+                if (bufferName.empty()) {
+                    scene.channels = entry.inputs;
+                    continue;
+                }
+                for (BufferEntry& buffer : scene.buffers) {
+                    if (buffer.name == bufferName) buffer.channels = entry.inputs;
+                }
             }
         }
         return true;
@@ -356,7 +450,7 @@ struct Reader {
 
 ProductionReading parseProduction(const std::string& text, const std::string& fileName) {
     ProductionReading reading;
-    Reader reader{fileName, Production{}, {}, false, {}, {}, {}};
+    Reader reader{fileName, Production{}, {}, false, {}, {}, {}, {}};
     size_t start = 0, line = 0;
     // A leading byte-order mark is an editor's, not the author's.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;

@@ -19,7 +19,10 @@
 //                                      a picture scenes read as tLogo: options
 //                                      (filter, wrap) then a file under res/
 //   channels      Tunnel Logo noise    what a scene's iChannel0..3 read: a
-//                                      picture, noise, spectrum or none
+//                                      picture, noise, spectrum, previous, a
+//                                      buffer or none; Tunnel.A for a buffer's
+//   buffer        Tunnel A trail.glsl  a pass drawn before the scene each
+//                                      frame, read as tA by the scene's passes
 #pragma once
 
 #include "image/picture_file.h"
@@ -39,12 +42,32 @@ inline constexpr const char* kNoiseInput = "noise";
 inline constexpr const char* kSpectrumInput = "spectrum";
 using ChannelList = std::array<std::string, kChannelCount>;
 
+inline constexpr const char* kPreviousInput = "previous";
+// Buffer passes a scene may have.
+inline constexpr size_t kMaxBuffers = 4;
+
+// A pass drawn before its scene each frame into a float target pair of its
+// own: `buffer Tunnel A trail.glsl` is the program "Tunnel.A" (its tracks
+// Tunnel.A:rX), read by every pass of the scene as tA.
+struct BufferEntry {
+    std::string name;
+    std::string fragmentFile;  // under ./res/shader/
+    ChannelList channels = {kNoInput, kNoInput, kNoInput, kNoInput};
+};
+
 struct SceneEntry {
     std::string name;          // prefixes the names of the program's tracks
     std::string fragmentFile;  // under ./res/shader/
     // From the scene's `channels` line; every channel reads nothing without one.
     ChannelList channels = {kNoInput, kNoInput, kNoInput, kNoInput};
+    // Drawn in this order before the scene, each frame it is on screen.
+    std::vector<BufferEntry> buffers{};
 };
+
+// The program name of a scene's buffer: its tracks' prefix.
+inline std::string bufferProgramName(const SceneEntry& scene, const BufferEntry& buffer) {
+    return scene.name + "." + buffer.name;
+}
 
 enum class PictureFilter { Nearest, Linear, Mipmap };
 enum class PictureWrap { Clamp, Repeat, Mirror };

@@ -117,6 +117,8 @@ const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t picture) cons
     case SceneInputKind::Picture: return picture < pictures_.size() ? &pictures_[picture] : &*black_;
     case SceneInputKind::Noise: return &*noise_;
     case SceneInputKind::Spectrum: return spectrum_ ? &*spectrum_ : &*black_;
+    case SceneInputKind::Buffer:
+    case SceneInputKind::Previous:
     case SceneInputKind::None:
     case SceneInputKind::Unknown:
     case SceneInputKind::Unbound: break;
@@ -124,11 +126,19 @@ const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t picture) cons
     return &*black_;
 }
 
-void SceneInputs::prepare(const ShaderProgram& program, const ChannelList& channels) {
-    if (program.programId != 0 && black_) bindingFor(program, channels);
+void SceneInputs::prepare(const ShaderProgram& program, const ChannelList& channels,
+                          const std::vector<BufferEntry>& buffers) {
+    if (program.programId != 0 && black_) bindingFor(program, channels, buffers);
 }
 
-SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& program, const ChannelList& channels) {
+MemoryNeeds SceneInputs::memoryNeeds(const ShaderProgram& program, const ChannelList& channels,
+                                     const std::vector<BufferEntry>& buffers) {
+    if (program.programId == 0 || !black_) return {};
+    return bindingFor(program, channels, buffers).memory;
+}
+
+SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& program, const ChannelList& channels,
+                                                     const std::vector<BufferEntry>& buffers) {
     for (ProgramBinding& binding : bindings_) {
         if (binding.buildId == program.buildId && binding.channels == channels) return binding;
     }
@@ -136,22 +146,29 @@ SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& progra
     binding.buildId = program.buildId;
     binding.channels = channels;
     const std::string file = program.stageFiles[0].empty() ? program.name : program.stageFiles[0].front();
+    const auto note = [&](SceneInputKind kind) {
+        if (kind == SceneInputKind::Spectrum) makeSpectrumTexture();
+        if (kind == SceneInputKind::Previous) binding.memory.previous = true;
+        if (kind == SceneInputKind::Buffer) binding.memory.buffers = true;
+    };
     int unit = 0;
     for (const SamplerUniform& sampler : program.samplers) {
-        const SceneInputChoice choice = sceneInputFor(sampler.name, channels, entries_);
+        const SceneInputChoice choice = sceneInputFor(sampler.name, channels, entries_, buffers);
         if (choice.kind == SceneInputKind::Unknown) std::printf("%s\n", unknownSamplerLine(file, sampler.name).c_str());
-        if (choice.kind == SceneInputKind::Spectrum) makeSpectrumTexture();
-        const Texture* texture = sampler.glType == GL_SAMPLER_2D ? textureFor(choice.kind, choice.picture) : nullptr;
-        binding.samplers.push_back({sampler.location, unit++, texture, choice.kind == SceneInputKind::Spectrum});
+        note(choice.kind);
+        const bool is2d = sampler.glType == GL_SAMPLER_2D;
+        const Texture* texture = is2d && !readsMemory(choice.kind) ? textureFor(choice.kind, choice.index) : nullptr;
+        binding.samplers.push_back({sampler.location, unit++, texture, choice.kind, choice.index, is2d});
+        if (choice.kind == SceneInputKind::Spectrum) loadMusic();
     }
     for (size_t channel = 0; channel < kChannelCount; ++channel) {
-        const SceneInputChoice choice = channelInputFor(channels[channel], entries_);
-        if (choice.kind == SceneInputKind::Spectrum) makeSpectrumTexture();
-        binding.channelTextures[channel] = choice.kind == SceneInputKind::None ? nullptr
-                                                                               : textureFor(choice.kind, choice.picture);
-    }
-    for (const SamplerBinding& sampler : binding.samplers) {
-        if (sampler.spectrum) loadMusic();
+        const SceneInputChoice choice = channelInputFor(channels[channel], entries_, buffers);
+        note(choice.kind);
+        ChannelBinding& input = binding.channelInputs[channel];
+        input.kind = choice.kind;
+        input.index = choice.index;
+        if (choice.kind != SceneInputKind::None && !readsMemory(choice.kind))
+            input.texture = textureFor(choice.kind, choice.index);
     }
     binding.channelResolution = locationIfUsed(program, kChannelResolution);
     binding.channelTime = locationIfUsed(program, kChannelTime);
@@ -159,6 +176,12 @@ SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& progra
     binding.frameRate = locationIfUsed(program, kFrameRate);
     bindings_.push_back(std::move(binding));
     return bindings_.back();
+}
+
+GLuint SceneInputs::memoryTexture(const PassMemory* memory, SceneInputKind kind, size_t index) {
+    if (!memory) return 0;
+    if (kind == SceneInputKind::Previous) return memory->previous;
+    return index < memory->buffers.size() ? memory->buffers[index] : 0;
 }
 
 void SceneInputs::makeSpectrumTexture() {
@@ -196,24 +219,41 @@ void SceneInputs::makeSpectrum() {
     spectrum_->replace(spectrumBytes_.data());
 }
 
-void SceneInputs::bind(ShaderProgram& program, const ChannelList& channels) {
+void SceneInputs::bind(ShaderProgram& program, const ChannelList& channels, const std::vector<BufferEntry>& buffers,
+                       const PassMemory* memory) {
     if (program.programId == 0 || !black_) return;
-    ProgramBinding& binding = bindingFor(program, channels);
+    ProgramBinding& binding = bindingFor(program, channels, buffers);
     bool readsSpectrum = false;
-    for (const SamplerBinding& sampler : binding.samplers) readsSpectrum = readsSpectrum || sampler.spectrum;
+    for (const SamplerBinding& sampler : binding.samplers)
+        readsSpectrum = readsSpectrum || sampler.kind == SceneInputKind::Spectrum;
     if (readsSpectrum && !spectrumFresh_) makeSpectrum();
     for (const SamplerBinding& sampler : binding.samplers) {
-        if (sampler.texture) sampler.texture->bind(sampler.unit);
+        if (sampler.texture) {
+            sampler.texture->bind(sampler.unit);
+        } else if (sampler.is2d) {
+            // Memory, or black where the scene has none yet.
+            const GLuint texture = memoryTexture(memory, sampler.kind, sampler.index);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(sampler.unit));
+            glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : black_->id());
+        }
         glUniform1i(sampler.location, sampler.unit);
     }
     glActiveTexture(GL_TEXTURE0);
     if (binding.channelResolution >= 0) {
         float sizes[kChannelCount * 3] = {};
         for (size_t channel = 0; channel < kChannelCount; ++channel) {
-            const Texture* texture = binding.channelTextures[channel];
-            if (!texture) continue;
-            sizes[channel * 3] = static_cast<float>(texture->width());
-            sizes[channel * 3 + 1] = static_cast<float>(texture->height());
+            const ChannelBinding& input = binding.channelInputs[channel];
+            float width = 0.0f, height = 0.0f;
+            if (input.texture) {
+                width = static_cast<float>(input.texture->width());
+                height = static_cast<float>(input.texture->height());
+            } else if (memory && readsMemory(input.kind) && memoryTexture(memory, input.kind, input.index) != 0) {
+                width = static_cast<float>(memory->width);
+                height = static_cast<float>(memory->height);
+            }
+            if (width == 0.0f) continue;
+            sizes[channel * 3] = width;
+            sizes[channel * 3 + 1] = height;
             sizes[channel * 3 + 2] = 1.0f;
         }
         glUniform3fv(binding.channelResolution, kChannelCount, sizes);

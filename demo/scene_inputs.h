@@ -21,6 +21,23 @@
 class ShaderProgram;
 struct Picture;
 
+// The memory a pass of a scene reads, as GL textures: each of the scene's
+// buffers as this pass sees it (this frame's picture when the buffer was
+// drawn before the pass, the last frame's otherwise) and the scene's last
+// frame; 0 where there is none (black).
+struct PassMemory {
+    std::array<GLuint, kMaxBuffers> buffers{};
+    GLuint previous = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What a pass's samplers and channels ask of its scene's memory.
+struct MemoryNeeds {
+    bool previous = false;
+    bool buffers = false;
+};
+
 class SceneInputs {
 public:
     // Uploads the decoded pictures (in the production's order) and makes the
@@ -41,12 +58,18 @@ public:
     // Works out what the program's samplers read (its start-up lines said,
     // the music decoded when it reads the spectrum), so that its draws
     // allocate nothing. bind() does it for a program it hasn't seen.
-    void prepare(const ShaderProgram& program, const ChannelList& channels);
+    // `buffers` are those of the pass's scene.
+    void prepare(const ShaderProgram& program, const ChannelList& channels,
+                 const std::vector<BufferEntry>& buffers = {});
+    MemoryNeeds memoryNeeds(const ShaderProgram& program, const ChannelList& channels,
+                            const std::vector<BufferEntry>& buffers = {});
 
     // Binds every sampler of the bound program to what it reads, one texture
     // unit each from 0, and sets the mainImage form's channel uniforms that
-    // it uses. Allocates nothing after a program's first draw.
-    void bind(ShaderProgram& program, const ChannelList& channels);
+    // it uses; buffers and the last frame come from `memory` (black without).
+    // Allocates nothing after a program's first draw.
+    void bind(ShaderProgram& program, const ChannelList& channels, const std::vector<BufferEntry>& buffers = {},
+              const PassMemory* memory = nullptr);
 
     // The spectrum picture of the last frame that read it (for tests).
     const uint8_t* spectrumBytes() const { return spectrumBytes_.data(); }
@@ -56,22 +79,32 @@ private:
     struct SamplerBinding {
         GLint location;
         int unit;
-        const Texture* texture;  // null: a sampler of another type, left with nothing bound
-        bool spectrum;
+        const Texture* texture;  // null: memory, or a sampler of another type left with nothing bound
+        SceneInputKind kind;
+        size_t index;
+        bool is2d;
+    };
+    struct ChannelBinding {
+        const Texture* texture = nullptr;  // null: none, or memory
+        SceneInputKind kind = SceneInputKind::None;
+        size_t index = 0;
     };
     // Worked out once per build of a program.
     struct ProgramBinding {
         uint64_t buildId = 0;
         ChannelList channels;
         std::vector<SamplerBinding> samplers;
-        std::array<const Texture*, kChannelCount> channelTextures{};
+        std::array<ChannelBinding, kChannelCount> channelInputs{};
+        MemoryNeeds memory;
         GLint channelResolution = -1;
         GLint channelTime = -1;
         GLint sampleRate = -1;
         GLint frameRate = -1;
     };
 
-    ProgramBinding& bindingFor(const ShaderProgram& program, const ChannelList& channels);
+    ProgramBinding& bindingFor(const ShaderProgram& program, const ChannelList& channels,
+                               const std::vector<BufferEntry>& buffers);
+    static GLuint memoryTexture(const PassMemory* memory, SceneInputKind kind, size_t index);
     void loadMusic();
     const Texture* textureFor(SceneInputKind kind, size_t picture) const;
     void makeSpectrumTexture();

@@ -36,9 +36,10 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
 }
 
 void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, SceneInputs& inputs,
-               const ChannelList& channels, double row, float time, int width, int height, float timeStep, int frame) {
+               const ChannelList& channels, double row, float time, int width, int height, float timeStep, int frame,
+               const std::vector<BufferEntry>& buffers, const PassMemory* memory) {
     program.bind(row);
-    inputs.bind(program, channels);
+    inputs.bind(program, channels, buffers, memory);
     target.bind();
     glViewport(0, 0, target.width(), target.height());
     if (program.mainImageForm)

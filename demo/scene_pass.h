@@ -8,6 +8,7 @@
 
 class FullscreenQuad;
 class SceneInputs;
+struct PassMemory;
 class RenderTarget;
 class ShaderProgram;
 
@@ -24,6 +25,8 @@ void setMainImageInputs(ShaderProgram& program, float time, float timeStep, int 
 // and frame reach only a scene in the mainImage form; a single still drawn
 // on its own has neither, and leaves them 0. Every sampler of the scene reads
 // what `inputs` binds for it and its channels (black where it names none).
+// A buffer pass, or a scene with buffers, also names its scene's buffers and
+// the memory it reads.
 void drawScene(ShaderProgram& program, const RenderTarget& target, const FullscreenQuad& quad, SceneInputs& inputs,
                const ChannelList& channels, double row, float time, int width, int height, float timeStep = 0.0f,
-               int frame = 0);
+               int frame = 0, const std::vector<BufferEntry>& buffers = {}, const PassMemory* memory = nullptr);

@@ -164,8 +164,8 @@ TEST_F(SceneInputsTest, ASamplerThatNamesNoInputReadsBlackAndIsNamedOnce) {
         for (int frame = 0; frame < 3; ++frame) demo.render(at(frame / 30.0));
     });
     const std::string line = "[shader] ./" + sceneFragmentFile(0) +
-                             ": sampler 'tLgo' names no input (tNoise, tSpectrum or t and an image's name); it "
-                             "reads black\n";
+                             ": sampler 'tLgo' names no input (tNoise, tSpectrum, tPrevious or t and an image's or "
+                             "buffer's name); it reads black\n";
     const size_t first = printed.find(line);
     ASSERT_NE(first, std::string::npos) << printed;
     EXPECT_EQ(printed.find(line, first + 1), std::string::npos) << "said more than once:\n" << printed;

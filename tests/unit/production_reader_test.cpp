@@ -224,12 +224,68 @@ TEST(ProductionReader, EachBadPictureOrChannelsLineIsNamedWithItsNumberAndWhy) {
     }
 }
 
+TEST(ProductionReader, BuffersAndTheirChannelsInAnyOrder) {
+    const ProductionReading r = read(
+        "channels Fluid.Velocity Velocity previous noise\n"
+        "buffer Fluid Velocity velocity.glsl\n"
+        "scene Fluid fluid.glsl\n"
+        "buffer Fluid Dye dye.glsl\n"
+        "channels Fluid Dye Velocity\n"
+        "scene Plain plain.glsl\n"
+        "scene Fluid fluid2.glsl\n"
+        "image Logo res/logo.png\n"
+        "channels Fluid.Dye Logo Dye\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    const Production& p = r.production;
+    // In file order, on both programs named Fluid.
+    for (size_t scene : {size_t{0}, size_t{2}}) {
+        ASSERT_EQ(p.scenes[scene].buffers.size(), 2u);
+        EXPECT_EQ(p.scenes[scene].buffers[0].name, "Velocity");
+        EXPECT_EQ(p.scenes[scene].buffers[0].fragmentFile, "velocity.glsl");
+        EXPECT_EQ(p.scenes[scene].buffers[0].channels, (ChannelList{"Velocity", "previous", "noise", "none"}));
+        EXPECT_EQ(p.scenes[scene].buffers[1].name, "Dye");
+        EXPECT_EQ(p.scenes[scene].buffers[1].channels, (ChannelList{"Logo", "Dye", "none", "none"}));
+        EXPECT_EQ(p.scenes[scene].channels, (ChannelList{"Dye", "Velocity", "none", "none"}));
+        EXPECT_EQ(bufferProgramName(p.scenes[scene], p.scenes[scene].buffers[1]), "Fluid.Dye");
+    }
+    EXPECT_TRUE(p.scenes[1].buffers.empty());
+}
+
+TEST(ProductionReader, EachBadBufferLineIsNamedWithItsNumberAndWhy) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::string ok = "scene A a.glsl\nimage Logo res/logo.png\n\n";
+    const Case cases[] = {
+        {ok + "buffer A B", "res/production.conf:4: buffer needs a scene, a name and a fragment file under res/shader/"},
+        {ok + "buffer A B b.glsl c.glsl", "res/production.conf:4: buffer takes a scene, a name and a file, not also"},
+        {ok + "buffer Nowhere B b.glsl", "res/production.conf:4: buffer for an unknown scene 'Nowhere'"},
+        {ok + "buffer A b b.glsl", "res/production.conf:4: buffer name 'b' must start with an upper-case letter"},
+        {ok + "buffer A Previous b.glsl", "res/production.conf:4: buffer name 'Previous' is the name of an input"},
+        {ok + "buffer A B ../b.glsl", "res/production.conf:4: buffer file '../b.glsl' must name a file inside"},
+        {ok + "buffer A Logo b.glsl", "res/production.conf:4: buffer A.Logo has the name of an image (line 2)"},
+        {ok + "buffer A B b.glsl\nbuffer A B c.glsl", "res/production.conf:5: buffer A.B is given twice (first on line 4)"},
+        {ok + "buffer A B b\nbuffer A C c\nbuffer A D d\nbuffer A E e\nbuffer A F f",
+         "res/production.conf:8: buffer A.F is A's fifth: a scene has at most four buffers"},
+        {ok + "buffer A B b.glsl\nchannels A C", "res/production.conf:5: channels for A: 'C' is no input"},
+        {ok + "channels A.B noise", "res/production.conf:4: channels for an unknown scene 'A.B'"},
+        {"scene A a.glsl\nscene C c.glsl\nbuffer C B b.glsl\nchannels A B",
+         "res/production.conf:4: channels for A: 'B' is no input"},
+    };
+    for (const Case& c : cases) {
+        const ProductionReading r = read(c.text);
+        EXPECT_FALSE(r.ok) << c.text;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << "\n  gave: " << r.error;
+    }
+}
+
 TEST(ProductionReader, TheFileNameInMessagesIsTheCallers) {
     const ProductionReading r = parseProduction("\n\nbogus 1\n", "elsewhere/p.conf");
     EXPECT_EQ(
         r.error,
         "elsewhere/p.conf:3: unknown setting 'bogus' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, "
-        "image, channels)");
+        "image, channels, buffer)");
 }
 
 TEST(ProductionReader, FileStemsAreSafeFileNames) {
