@@ -161,6 +161,25 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
         job.plan.rowsPerSecond = rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat);
         job.plan.width = options.width;
         job.plan.height = options.height;
+        // Scenes with memory on screen at the first frame remember back to
+        // where their stretch on screen began: render from there, so that a
+        // segment's frames are a whole capture's.
+        if (status == 0) {
+            const capture::RenderPlan& plan = job.plan;
+            const auto memoryScenesAtFrame = [&](int64_t frame) {
+                return demo.memoryScenesAt(capture::frameRow(frame, plan.fps, plan.rowsPerSecond));
+            };
+            const int64_t memoryStart = memoryStretchStart(plan.firstFrame, memoryScenesAtFrame);
+            if (memoryStart < plan.prerollStart) {
+                const std::string& scene =
+                    production.scenes[static_cast<size_t>(memoryScenesAtFrame(plan.firstFrame).front())].name;
+                std::fprintf(stderr, "%s: %s remembers back to frame %lld: rendering the %lld frames before %lld first\n",
+                             kProgram, scene.c_str(), static_cast<long long>(memoryStart),
+                             static_cast<long long>(plan.firstFrame - memoryStart),
+                             static_cast<long long>(plan.firstFrame));
+                job.plan.prerollStart = memoryStart;
+            }
+        }
 
         const int64_t total = endFrame - options.firstFrame;
         Progress progress(total);

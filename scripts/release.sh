@@ -112,6 +112,8 @@ name=$(setting name)
 stem=$(setting stem)
 music=$(setting music)
 scene_files=$(sed -n 's/^scene [^ ]* //p' "$work/production")
+# buffer SCENE NAME FILE: passes under res/shader/ like the scenes.
+scene_files+=$'\n'$(sed -n 's/^buffer [^ ]* [^ ]* //p' "$work/production")
 # image NAME FILTER WRAP FILE: the file is the rest of the line.
 picture_files=$(sed -n 's/^image [^ ]* [^ ]* [^ ]* //p' "$work/production")
 scene_count=$(grep -c '^scene ' "$work/production" || true)
@@ -145,7 +147,7 @@ say "$name: res/ from $production"
 [ -f "$production/$music" ] || refuse "$production: the music file $music is not there"
 while read -r file; do
   [ -z "$file" ] || [ -f "$production/res/shader/$file" ] ||
-    refuse "$production: the scene file res/shader/$file is not there"
+    refuse "$production: the scene or buffer file res/shader/$file is not there"
 done <<<"$scene_files"
 [ -f "$production/res/rocket/demo.tracks" ] || refuse "$production: no res/rocket/demo.tracks"
 mkdir -p "$res/rocket" "$(dirname "$res/${music#res/}")"

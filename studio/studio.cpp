@@ -26,8 +26,8 @@ double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-// Every program, in the order of the production's scenes, then composite
-// and present.
+// Every program, in the order of the production's scenes (each scene's
+// buffers before it), then composite and present.
 struct ProgramSlot {
     ShaderProgram* program;
     std::string fragmentPath;
@@ -37,6 +37,9 @@ std::vector<ProgramSlot> programSlots(Demo& demo, const std::vector<SceneEntry>&
     std::vector<ProgramSlot> slots;
     std::vector<ShaderProgram>& scenes = demo.scenePrograms();
     for (size_t i = 0; i < scenes.size() && i < entries.size(); ++i) {
+        std::vector<ShaderProgram>& buffers = demo.bufferPrograms(i);
+        for (size_t b = 0; b < buffers.size() && b < entries[i].buffers.size(); ++b)
+            slots.push_back({&buffers[b], std::string(kShaderDirectory) + entries[i].buffers[b].fragmentFile});
         slots.push_back({&scenes[i], fragmentPath(entries[i])});
     }
     slots.push_back({&demo.compositeProgram(), fragmentPath(kCompositeProgram)});

@@ -5,6 +5,7 @@
 #include "demo/generated_music.h"
 #include "demo/production.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,10 +28,21 @@ void printProduction(const Production& p) {
     for (const PictureEntry& picture : p.pictures)
         std::printf("image %s %s %s %s\n", picture.name.c_str(), pictureFilterWord(picture.filter),
                     pictureWrapWord(picture.wrap), picture.file.c_str());
+    const auto printChannels = [](const std::string& target, const ChannelList& channels) {
+        if (channels == ChannelList{kNoInput, kNoInput, kNoInput, kNoInput}) return;
+        std::printf("channels %s %s %s %s %s\n", target.c_str(), channels[0].c_str(), channels[1].c_str(),
+                    channels[2].c_str(), channels[3].c_str());
+    };
+    // A scene's buffers once, however many programs share its name.
+    std::vector<std::string> named;
     for (const SceneEntry& scene : p.scenes) {
-        if (scene.channels == ChannelList{kNoInput, kNoInput, kNoInput, kNoInput}) continue;
-        std::printf("channels %s %s %s %s %s\n", scene.name.c_str(), scene.channels[0].c_str(),
-                    scene.channels[1].c_str(), scene.channels[2].c_str(), scene.channels[3].c_str());
+        printChannels(scene.name, scene.channels);
+        if (std::find(named.begin(), named.end(), scene.name) != named.end()) continue;
+        named.push_back(scene.name);
+        for (const BufferEntry& buffer : scene.buffers) {
+            std::printf("buffer %s %s %s\n", scene.name.c_str(), buffer.name.c_str(), buffer.fragmentFile.c_str());
+            printChannels(bufferProgramName(scene, buffer), buffer.channels);
+        }
     }
     std::printf("inputs tNoise tSpectrum");
     for (const PictureEntry& picture : p.pictures) std::printf(" %s", picture.samplerName().c_str());
@@ -48,8 +60,9 @@ int main(int argc, char** argv) {
             "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
             "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
             "  sections name its parts), one scene line per scene, one image line per picture\n"
-            "  (name, filter, wrap, file), one channels line per scene that names channels, and\n"
-            "  inputs: the samplers every scene may read.\n");
+            "  (name, filter, wrap, file), one channels line per scene or buffer that names\n"
+            "  channels, one buffer line per buffer (scene, name, file), and inputs: the\n"
+            "  samplers every scene may read.\n");
         return 0;
     }
     if (argc > 1) {
