@@ -308,18 +308,21 @@ bool decodePixels(const uint8_t* bytes, size_t size, const PictureHeader& header
         error = "can't be decoded (its size differs from its header's)";
         return false;
     }
+    // Appended a row at a time, bottom row first, into memory reserved but
+    // never cleared: clearing it first would cost as much as the copy.
     const size_t rowBytes = static_cast<size_t>(width) * 4 * (header.bitsPerChannel / 8);
+    const uint8_t* top = static_cast<const uint8_t*>(decoded);
     try {
-        picture.pixels.resize(rowBytes * static_cast<size_t>(height));
+        picture.pixels.reserve(rowBytes * static_cast<size_t>(height));
+        for (int y = height - 1; y >= 0; --y) {
+            const uint8_t* row = top + static_cast<size_t>(y) * rowBytes;
+            picture.pixels.insert(picture.pixels.end(), row, row + rowBytes);
+        }
     } catch (const std::bad_alloc&) {
         stbi_image_free(decoded);
         error = "does not fit in memory";
         return false;
     }
-    const uint8_t* top = static_cast<const uint8_t*>(decoded);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes, top + y * rowBytes,
-                    rowBytes);
     stbi_image_free(decoded);
     picture.width = width;
     picture.height = height;
