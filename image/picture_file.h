@@ -40,6 +40,8 @@ inline constexpr uint64_t kMaxPictureFileBytes = kMaxPictureBytes + (uint64_t{16
 // follow "FILE: " on one line ("is cut short", "is not a PNG or JPEG
 // picture", ...), and `picture` empty. A file cut short, or a PNG whose
 // chunks fail their checksums, is refused rather than shown half or wrong.
+// Several threads may decode at once: nothing is shared between calls (the
+// decoder keeps its failure reason per thread).
 bool decodePicture(const uint8_t* bytes, size_t size, Picture& picture, std::string& error);
 
 // The same from a file: a regular file of at most kMaxPictureFileBytes (a
