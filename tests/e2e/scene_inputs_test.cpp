@@ -190,17 +190,22 @@ std::string readmeBlockWriting(const std::string& readme, const std::string& mar
     return readme.substr(start + 2, stop - start - 2);
 }
 
-TEST_F(SceneSpectrum, TheReadmesPastedWebAudioShaderDrawsTheMusic) {
+// Runs the README's block that holds `marker` in `root`, as if it were ~/garden.
+void runReadmeBlock(const std::string& marker, const std::string& root) {
     std::ifstream file(std::string(QUILLMOTH_SOURCE_DIR) + "/README.md");
     std::stringstream readme;
     readme << file.rdbuf();
-    std::string block = readmeBlockWriting(readme.str(), "'channels Bars spectrum noise'");
-    ASSERT_FALSE(block.empty()) << "the README has no pasted web shader";
+    std::string block = readmeBlockWriting(readme.str(), marker);
+    ASSERT_FALSE(block.empty()) << "the README has no block with " << marker;
     for (size_t at = block.find("~/garden"); at != std::string::npos; at = block.find("~/garden", at))
-        block.replace(at, 8, dir.path());
+        block.replace(at, 8, root);
+    writeFile(root + "/paste.sh", block + "\n");
+    ASSERT_EQ(std::system(("bash " + root + "/paste.sh").c_str()), 0) << block;
+}
+
+TEST_F(SceneSpectrum, TheReadmesPastedWebAudioShaderDrawsTheMusic) {
     writeFile(dir.path() + "/res/production.conf", "tempo 145\n");
-    writeFile(dir.path() + "/paste.sh", block + "\n");
-    ASSERT_EQ(std::system(("bash " + dir.path() + "/paste.sh").c_str()), 0) << block;
+    runReadmeBlock("'channels Bars spectrum noise'", dir.path());
 
     const RunResult run = capture({"--out", "out/bars.mkv", "--size", "512x64", "--frames", "15:16", "--no-audio"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -212,6 +217,85 @@ TEST_F(SceneSpectrum, TheReadmesPastedWebAudioShaderDrawsTheMusic) {
     const auto at = [&](int x, int yFromTop) { return rgb[(static_cast<size_t>(yFromTop) * 512 + x) * 3]; };
     EXPECT_GE(at(40, 4), 140) << "the tone's bar";
     EXPECT_LE(at(300, 4), 80) << "a silent bin's bar";
+}
+
+// A scene whose buffer counts its frames on screen: the capture of a
+// segment that starts far into its stretch renders from the stretch's start,
+// and the segments join into the whole capture, frame for frame.
+TEST_F(SceneSpectrum, SegmentsOfACaptureWithMemoryJoinIntoTheWholeCapture) {
+    writeSineMusic(dir.path() + "/res/vexel_aineet.wav", 6.0);
+    writeFile(dir.path() + "/res/shader/count.glsl",
+              "#version 410 core\n"
+              "uniform sampler2D tCount;\n"
+              "out vec4 fragColor;\n"
+              "void main() { fragColor = texelFetch(tCount, ivec2(gl_FragCoord.xy), 0) + vec4(1.0 / 256.0); }\n");
+    writeFile(dir.path() + "/res/shader/show.glsl",
+              "#version 410 core\n"
+              "uniform sampler2D tCount;\n"
+              "out vec4 fragColor;\n"
+              "void main() { fragColor = vec4(texelFetch(tCount, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }\n");
+    writeFile(dir.path() + "/res/production.conf", "scene Show show.glsl\nbuffer Show Count count.glsl\n");
+    const std::vector<std::string> common = {"--size", "64x36", "--fps", "30", "--no-audio"};
+    auto with = [&common](std::vector<std::string> more) {
+        more.insert(more.end(), common.begin(), common.end());
+        return more;
+    };
+    ASSERT_EQ(capture(with({"--out", "out/whole.mkv", "--frames", "100:140"})).exitStatus, 0);
+    const RunResult late = capture(with({"--out", "out/b.mkv", "--frames", "120:140"}));
+    ASSERT_EQ(late.exitStatus, 0) << late.err;
+    EXPECT_NE(late.err.find("Show remembers back to frame 0: rendering the 120 frames before 120 first"),
+              std::string::npos)
+        << late.err;
+    ASSERT_EQ(capture(with({"--out", "out/a.mkv", "--frames", "100:120"})).exitStatus, 0);
+    const capture_test::DecodedMedia whole = decode("out/whole.mkv");
+    const capture_test::DecodedMedia a = decode("out/a.mkv");
+    const capture_test::DecodedMedia b = decode("out/b.mkv");
+    ASSERT_EQ(whole.frames.size(), 40u);
+    ASSERT_EQ(a.frames.size() + b.frames.size(), 40u);
+    for (size_t i = 0; i < whole.frames.size(); ++i) {
+        const std::vector<uint8_t>& segment = i < a.frames.size() ? a.frames[i] : b.frames[i - a.frames.size()];
+        EXPECT_TRUE(segment == whole.frames[i]) << "frame " << 100 + i << " differs";
+    }
+    // Frame n is the buffer's (n + 1)th step: 101 of 256 at frame 100.
+    EXPECT_NEAR(whole.frames[0][(18 * 64 + 32) * 3], 101 * 255 / 256, 2);
+}
+
+bool nearColour(const int got[3], const int want[3]) {
+    for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - want[c]) > 3) return false;
+    }
+    return true;
+}
+
+// The README's web multipass shader, pasted as it says: the player's screen
+// and the capture's frame show the colour its buffer eases to.
+TEST_F(SceneSpectrum, TheReadmesPastedMultipassShaderDrawsTheSameInThePlayerAndTheCapture) {
+    writeFixtureRes(dir.path(), 30.0);
+    writeFile(dir.path() + "/res/production.conf", "tempo 145\n");
+    runReadmeBlock("'buffer Ease A ease_a.glsl'", dir.path());
+    const RunResult run = capture({"--out", "out/ease.mkv", "--size", "64x36", "--frames", "60:61", "--no-audio"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const capture_test::DecodedMedia media = decode("out/ease.mkv");
+    ASSERT_EQ(media.frames.size(), 1u);
+    const uint8_t* centre = &media.frames[0][(18 * 64 + 32) * 3];
+    const int captured[3] = {centre[0], centre[1], centre[2]};
+    const int want[3] = {51, 153, 230};
+    EXPECT_TRUE(nearColour(captured, want)) << captured[0] << "," << captured[1] << "," << captured[2];
+
+    ASSERT_EQ(std::system("xsetroot -solid black"), 0);
+    int got[3] = {-1, -1, -1};
+    RunOptions options;
+    options.waitFor = kLastProgramLoaded;
+    options.whileRunning = [&](int pid) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (screenCentreColour(got) && nearColour(got, captured)) break;
+            usleep(100000);
+        }
+        askPlayerToQuit(pid);
+    };
+    const RunResult played = runQuillmoth(dir.path(), options);
+    EXPECT_EQ(played.exitStatus, 0) << played.err;
+    EXPECT_TRUE(nearColour(got, captured)) << got[0] << "," << got[1] << "," << got[2];
 }
 
 // Every bad input ends the program before it builds or writes anything, with
@@ -241,6 +325,12 @@ TEST_F(SceneSpectrum, BadPicturesAndChannelsAreRefusedBeforeAnythingStarts) {
         {"channels Basic noise noise noise noise spectrum", false, "",
          "res/production.conf:1: channels takes at most four"},
         {"channels Basic Logo", false, "", "res/production.conf:1: channels for Basic: 'Logo' is no input"},
+        {"buffer Nowhere A a.glsl", false, "", "res/production.conf:1: buffer for an unknown scene 'Nowhere'"},
+        {"buffer Basic A a\nbuffer Basic B b\nbuffer Basic C c\nbuffer Basic D d\nbuffer Basic E e", false, "",
+         "res/production.conf:5: buffer Basic.E is Basic's fifth"},
+        {"image Logo res/good.png\nbuffer Basic Logo a.glsl", false, "",
+         "res/production.conf:2: buffer Basic.Logo has the name of an image (line 1)"},
+        {"buffer Basic A a.glsl\nchannels Basic B", false, "", "res/production.conf:2: channels for Basic: 'B' is no input"},
     };
     for (const auto& c : cases) {
         writeFile(dir.path() + "/res/production.conf", std::string(c.conf) + "\n");
