@@ -8,6 +8,7 @@
 #include "capture/output_kind.h"
 #include "capture/readback.h"
 #include "capture/segment_join.h"
+#include "cli/reading.h"
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "demo/scene_table.h"
@@ -100,8 +101,8 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
     std::string error;
     const capture::OutputKind kind = capture::outputKindFor(options.out, error);
     if (kind == capture::OutputKind::Unsupported) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-        return 2;
+        std::fprintf(stderr, "%s\n", cli::refusalLine(kProgram, error).c_str());
+        return cli::kRefusedStatus;
     }
 
     const std::string musicPath = production.musicPath();
@@ -113,9 +114,9 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
     const int64_t endFrame =
         options.endFrame >= 0 ? options.endFrame : capture::framesForDuration(music.seconds(), options.fps);
     if (options.firstFrame >= endFrame) {
-        std::fprintf(stderr, "%s: nothing to capture: the music ends at frame %lld\n", kProgram,
-                     static_cast<long long>(endFrame));
-        return 2;
+        const std::string why = "--frames: nothing to capture, the music ends at frame " + std::to_string(endFrame);
+        std::fprintf(stderr, "%s\n", cli::refusalLine(kProgram, why).c_str());
+        return cli::kRefusedStatus;
     }
 
     capture::AudioSpan audio;
@@ -214,14 +215,9 @@ int main(int argc, char** argv) {
     capture::quietLibav();  // the encoders' statistics would break the progress line
     capture::CaptureOptions options;
     std::string error;
-    if (!capture::parseCaptureOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s (see --help)\n", kProgram, error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(capture::captureUsage(kProgram).c_str(), stdout);
-        return 0;
-    }
+    capture::parseCaptureOptions(argc, argv, options, error);
+    int status = 0;
+    if (cli::answered(kProgram, options, status)) return status;
     // Before anything is rendered or written.
     const ProductionReading reading = loadProduction();
     if (!reading.ok) {

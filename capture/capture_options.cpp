@@ -1,43 +1,22 @@
 #include "capture/capture_options.h"
 
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "music/clock_smoothing.h"
-
-#include <getopt.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace capture {
 
 namespace {
 
-// A whole decimal number in [low, high], nothing else.
-bool readInteger(const char* text, long long low, long long high, long long& value) {
-    if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || end == text || parsed < low || parsed > high) return false;
-    value = parsed;
-    return true;
-}
-
-bool readSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    long long w = 0, h = 0;
-    // 8192 is well past any encoder's and GL target's common limit.
-    if (!readInteger(text.substr(0, x).c_str(), 16, 8192, w)) return false;
-    if (!readInteger(text.substr(x + 1).c_str(), 16, 8192, h)) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
+const char* const kAbout =
+    "   or: quillmoth_capture --join OUT SEGMENT...\n"
+    "Renders the production in ./res to a video, frame by frame: frame n shows the time n / fps.\n";
 
 // "A:B", "A:" (to the end) or ":B" (from 0).
 bool readRange(const std::string& text, int64_t& first, int64_t& end) {
@@ -47,8 +26,8 @@ bool readRange(const std::string& text, int64_t& first, int64_t& end) {
     const std::string b = text.substr(colon + 1);
     long long av = 0, bv = -1;
     const long long most = std::numeric_limits<int32_t>::max();
-    if (!a.empty() && !readInteger(a.c_str(), 0, most, av)) return false;
-    if (!b.empty() && !readInteger(b.c_str(), 1, most, bv)) return false;
+    if (!a.empty() && !cli::readWholeNumber(a, 0, most, av)) return false;
+    if (!b.empty() && !cli::readWholeNumber(b, 1, most, bv)) return false;
     if (a.empty() && b.empty()) return false;
     if (bv >= 0 && bv <= av) return false;
     first = av;
@@ -56,23 +35,12 @@ bool readRange(const std::string& text, int64_t& first, int64_t& end) {
     return true;
 }
 
-// The word getopt_long just read, for a message about it.
-std::string lastWord(int argc, char** argv) {
-    const int at = optind - 1;
-    return at > 0 && at < argc ? argv[at] : "?";
+bool readInt(const std::string& text, int low, int high, int& value) {
+    long long number = 0;
+    if (!cli::readWholeNumber(text, low, high, number)) return false;
+    value = static_cast<int>(number);
+    return true;
 }
-
-enum OptionId {
-    kOut = 'o',
-    kSize = 's',
-    kFps = 'f',
-    kFrames = 'n',
-    kCrf = 'c',
-    kHelp = 'h',
-    kNoAudio = 1000,
-    kJoin,
-    kParty
-};
 
 const int kPartyFps = 30;
 // Parties play what the H.264 Main profile at level 4.1 allows: at most 8192
@@ -124,121 +92,70 @@ bool applyParty(CaptureOptions& options, bool outGiven, bool fpsGiven, std::stri
     return true;
 }
 
+void define(CLI::App& app, CaptureOptions& o, std::string& joinOut) {
+    cli::setUp(app);
+    cli::addValue(app, "--out", "PATH",
+                  "output (default out/quillmoth.mp4): .mp4 is H.264 + AAC, .mkv is lossless\n"
+                  "FFV1 + FLAC, a pattern such as out/frames/%05d.png is one PNG per frame",
+                  "a path", [&o](const std::string& value) {
+                      o.out = value;
+                      return !value.empty();
+                  });
+    cli::addSize(app, "picture size (default 1920x1080)", o.width, o.height);
+    cli::addValue(app, "--fps", "N", "frames per second (default 60)", "a whole number from 1 to 240",
+                  [&o](const std::string& value) { return readInt(value, 1, 240, o.fps); });
+    cli::addValue(app, "--frames", "A:B", "frames A to B-1 (default: 0 to the end of the music); A: or :B",
+                  "A:B with 0 <= A < B, or A: or :B",
+                  [&o](const std::string& value) { return readRange(value, o.firstFrame, o.endFrame); });
+    cli::addValue(app, "--crf", "N", "H.264 quality for .mp4, 0 (lossless) to 51 (default 18)",
+                  "a whole number from 0 to 51", [&o](const std::string& value) {
+                      o.crfGiven = true;
+                      return readInt(value, 0, 51, o.crf);
+                  });
+    app.add_flag("--no-audio", o.noAudio, "video only (segments to be joined)");
+    app.add_flag("--party", o.party,
+                 "what a demo party asks beside an entry: an .mp4 (default\n"
+                 "out/quillmoth-party.mp4), 1920x1080 (or --size up to level 4.1), 30 fps,\n"
+                 "H.264 Main profile level 4.1, yuv420p, crf 18 (or lower), AAC stereo 192 kb/s");
+    app.add_option("--join", joinOut,
+                   "joins SEGMENTs rendered with --frames A:B --no-audio, in order, into OUT,\n"
+                   "without re-encoding, and adds the music once")
+        ->type_name("OUT");
+    app.add_option("SEGMENT", o.segments, "with --join: a segment to join");
+}
+
 }  // namespace
 
 const char* const kPartyOut = "out/quillmoth-party.mp4";
 
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error) {
-    static const option kLong[] = {
-        {"out", required_argument, nullptr, kOut},   {"size", required_argument, nullptr, kSize},
-        {"fps", required_argument, nullptr, kFps},   {"frames", required_argument, nullptr, kFrames},
-        {"crf", required_argument, nullptr, kCrf},   {"no-audio", no_argument, nullptr, kNoAudio},
-        {"join", required_argument, nullptr, kJoin}, {"help", no_argument, nullptr, kHelp},
-        {"party", no_argument, nullptr, kParty},     {nullptr, 0, nullptr, 0},
-    };
-    // getopt_long keeps its place in globals: start afresh for every call,
-    // and report errors ourselves in one line.
-    optind = 0;
-    opterr = 0;
-    bool outGiven = false, fpsGiven = false;
-    for (;;) {
-        const int id = getopt_long(argc, argv, "+:h", kLong, nullptr);
-        if (id == -1) break;
-        const std::string value = optarg ? optarg : "";
-        long long number = 0;
-        switch (id) {
-        case kOut:
-            if (value.empty()) {
-                error = "--out needs a path";
-                return false;
-            }
-            options.out = value;
-            outGiven = true;
-            break;
-        case kSize:
-            if (!readSize(value, options.width, options.height)) {
-                error = "--size takes WIDTHxHEIGHT, each from 16 to 8192 (got '" + value + "')";
-                return false;
-            }
-            break;
-        case kFps:
-            if (!readInteger(value.c_str(), 1, 240, number)) {
-                error = "--fps takes a whole number from 1 to 240 (got '" + value + "')";
-                return false;
-            }
-            options.fps = static_cast<int>(number);
-            fpsGiven = true;
-            break;
-        case kFrames:
-            if (!readRange(value, options.firstFrame, options.endFrame)) {
-                error = "--frames takes A:B with 0 <= A < B, or A: or :B (got '" + value + "')";
-                return false;
-            }
-            break;
-        case kCrf:
-            if (!readInteger(value.c_str(), 0, 51, number)) {
-                error = "--crf takes a whole number from 0 to 51 (got '" + value + "')";
-                return false;
-            }
-            options.crf = static_cast<int>(number);
-            options.crfGiven = true;
-            break;
-        case kNoAudio: options.noAudio = true; break;
-        case kJoin:
-            options.join = true;
-            options.out = value;
-            break;
-        case kParty: options.party = true; break;
-        case kHelp: options.help = true; return true;
-        case ':': error = "option '" + lastWord(argc, argv) + "' needs a value"; return false;
-        default:
-            if (optopt > 0 && optopt < 128 && std::isprint(optopt)) {
-                error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-            } else {
-                error = "unknown option '" + lastWord(argc, argv) + "'";
-            }
-            return false;
+    CLI::App app(kAbout, "quillmoth_capture");
+    std::string joinOut;
+    define(app, options, joinOut);
+    cli::read(app, argc, argv, options);
+    if (options.valid && !options.help && !options.version) {
+        options.join = app.count("--join") > 0;
+        if (options.join) options.out = joinOut;
+        if (!options.join && !options.segments.empty()) {
+            options.valid = false;
+            options.error = "unexpected argument '" + options.segments.front() + "'";
+        } else if (options.join && options.segments.empty()) {
+            options.valid = false;
+            options.error = "--join needs the output and at least one segment: --join OUT SEGMENT...";
+        } else if (options.party) {
+            options.valid = applyParty(options, app.count("--out") > 0, app.count("--fps") > 0, options.error);
         }
     }
-    for (int i = optind; i < argc; ++i) {
-        if (!options.join) {
-            error = std::string("unexpected argument '") + argv[i] + "'";
-            return false;
-        }
-        options.segments.push_back(argv[i]);
-    }
-    if (options.join && options.segments.empty()) {
-        error = "--join needs the output and at least one segment: --join OUT SEG...";
-        return false;
-    }
-    return !options.party || applyParty(options, outGiven, fpsGiven, error);
+    error = options.error;
+    return options.valid;
 }
 
 std::string captureUsage(const char* program) {
-    std::string text = "Usage: ";
-    text += program;
-    text +=
-        " [options]\n"
-        "       ";
-    text += program;
-    text +=
-        " --join OUT SEGMENT...\n"
-        "Renders the production in ./res to a video, frame by frame: frame n shows the time n / fps.\n"
-        "\n"
-        "  --out PATH      output (default out/quillmoth.mp4): .mp4 is H.264 + AAC, .mkv is lossless\n"
-        "                  FFV1 + FLAC, a pattern such as out/frames/%05d.png is one PNG per frame\n"
-        "  --size WxH      picture size (default 1920x1080)\n"
-        "  --fps N         frames per second (default 60)\n"
-        "  --frames A:B    frames A to B-1 (default: 0 to the end of the music); A: or :B\n"
-        "  --crf N         H.264 quality for .mp4, 0 (lossless) to 51 (default 18)\n"
-        "  --no-audio      video only (segments to be joined)\n"
-        "  --party         what a demo party asks beside an entry: an .mp4 (default\n"
-        "                  out/quillmoth-party.mp4), 1920x1080 (or --size up to level 4.1), 30 fps,\n"
-        "                  H.264 Main profile level 4.1, yuv420p, crf 18 (or lower), AAC stereo 192 kb/s\n"
-        "  --join OUT SEG  joins segments rendered with --frames A:B --no-audio, in order, without\n"
-        "                  re-encoding, and adds the music once\n"
-        "  --help          this text\n";
-    return text;
+    CLI::App app(kAbout, program);
+    CaptureOptions options;
+    std::string joinOut;
+    define(app, options, joinOut);
+    return cli::usage(app);
 }
 
 int64_t framesForDuration(double seconds, int fps) {

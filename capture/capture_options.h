@@ -2,13 +2,16 @@
 // files, no GL.
 #pragma once
 
+#include "cli/reading.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace capture {
 
-struct CaptureOptions {
+// What to render (valid, error, help and version from cli::Reading).
+struct CaptureOptions : cli::Reading {
     std::string out = "out/quillmoth.mp4";
     int width = 1920;
     int height = 1080;
@@ -22,7 +25,6 @@ struct CaptureOptions {
     int64_t firstFrame = 0;
     int64_t endFrame = -1;
     bool noAudio = false;
-    bool help = false;
     // --join OUT SEG...: out is joinOut, the segments follow.
     bool join = false;
     std::vector<std::string> segments;
@@ -38,7 +40,7 @@ extern const char* const kPartyOut;
 // it are errors.
 bool parseCaptureOptions(int argc, char** argv, CaptureOptions& options, std::string& error);
 
-// The usage text for --help.
+// The usage text, what --help prints.
 std::string captureUsage(const char* program);
 
 // Frames needed to show `seconds` of music at fps: ceil(seconds * fps).

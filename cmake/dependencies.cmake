@@ -1,7 +1,7 @@
 # SDL2, SDL2_mixer and Dear ImGui, under one set of target names for every
 # build: PkgConfig::SDL2, PkgConfig::SDL2_MIXER and PkgConfig::IMGUI, with the
 # ImGui backends' sources in QUILLMOTH_IMGUI_BACKENDS and its headers in
-# QUILLMOTH_IMGUI_INCLUDE.
+# QUILLMOTH_IMGUI_INCLUDE; CLI11 as quillmoth_cli11.
 #
 # - Without QUILLMOTH_DEPS_PREFIX (the development build): the system's.
 # - With it: SDL2 and SDL2_mixer (WAV, FLAC, Ogg Vorbis, MP3) from that
@@ -17,6 +17,18 @@ set(QUILLMOTH_DEPS_PREFIX "" CACHE PATH
 
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+# CLI11, the programs' option parser: Debian's header-only package. Its
+# headers are copied alone into the build folder and included from there, so
+# that a cross build, which must never see the build machine's /usr/include
+# (the Windows build: glibc's headers), finds them too.
+set(QUILLMOTH_CLI11_DIR /usr/include/CLI CACHE PATH "Folder of CLI11's headers (CLI.hpp), from libcli11-dev")
+if(NOT EXISTS ${QUILLMOTH_CLI11_DIR}/CLI.hpp)
+  message(FATAL_ERROR "CLI11 is not in ${QUILLMOTH_CLI11_DIR}; run 'bash scripts/install-deps.sh' (libcli11-dev)")
+endif()
+file(COPY ${QUILLMOTH_CLI11_DIR}/ DESTINATION ${CMAKE_BINARY_DIR}/cli11/include/CLI)
+add_library(quillmoth_cli11 INTERFACE)
+target_include_directories(quillmoth_cli11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/cli11/include)
+
 # The audio decoders SDL2_mixer carries (dr_flac, dr_mp3, stb_vorbis), as
 # headers taken from Debian's source package of the mixer the build links.
 set(QUILLMOTH_DECODERS_DIR "" CACHE PATH

@@ -1,5 +1,7 @@
 #include "player/command_line.h"
 
+#include <cstring>
+
 const char* const kUnexpectedArgumentMessage =
     "Unexpected CLI argument, only '1', '2' is supported for selecting second or third connected display \n";
 
@@ -11,3 +13,5 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     default: return {false, 0};
     }
 }
+
+bool asksForVersion(int argc, const char* const* argv) { return argc == 2 && std::strcmp(argv[1], "--version") == 0; }

@@ -9,4 +9,7 @@ struct CommandLine {
 // Only a lone argument is looked at, and only its first character.
 CommandLine readCommandLine(int argc, const char* const* argv);
 
+// A lone --version, answered before the rule above and before any display.
+bool asksForVersion(int argc, const char* const* argv);
+
 extern const char* const kUnexpectedArgumentMessage;

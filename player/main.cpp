@@ -1,5 +1,6 @@
 // quillmoth: opens the window, sets up the demo and runs it until the music
 // ends or the viewer closes it.
+#include "cli/reading.h"
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "platform/console.h"
@@ -11,7 +12,12 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Only where the output goes (a Windows console); nothing of the display.
     attachConsoleOutput();
+    if (asksForVersion(argc, argv)) {
+        std::printf("%s\n", cli::versionLine("quillmoth").c_str());
+        return 0;
+    }
     // Line by line even into a pipe or a file, so that a log shows how far
     // start-up got.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

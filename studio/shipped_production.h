@@ -6,8 +6,8 @@
 #include <vector>
 
 // The roots looked in for the shipped files, in order: the current folder
-// (where the programs find res/), then the program's folder (a release) and
-// the one above it (the repository, with the program in build/).
+// (where the programs find res/), then the program's folder (a release, or a
+// build folder, which the build stages them into) and the one above it.
 std::vector<std::string> shippedProductionRoots(const std::string& programFolder);
 
 // The first of `roots` that holds every shipped file a new production takes

@@ -5,6 +5,7 @@
 // res/production.conf (read first) gives the music, tempo, scenes and name.
 // With --check it only builds every program, without a window, for a
 // production's CI; with --new it makes a new production from a song.
+#include "cli/reading.h"
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "platform/console.h"
@@ -24,14 +25,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     const StudioOptions options = readStudioOptions(argc, argv);
-    if (!options.valid) {
-        std::fprintf(stderr, "quillmoth_studio: %s\n%s", options.error.c_str(), kStudioUsage);
-        showStartUpFailure("quillmoth_studio");
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(kStudioUsage, stdout);
-        return 0;
+    int answeredStatus = 0;
+    if (cli::answered("quillmoth_studio", options, answeredStatus)) {
+        if (answeredStatus != 0) showStartUpFailure("quillmoth_studio");
+        return answeredStatus;
     }
     if (options.makeNew) {
         // The shipped files come from where the programs find res/, or from

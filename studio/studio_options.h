@@ -1,12 +1,12 @@
 // The studio's command line. Pure: the words in, the options out.
 #pragma once
 
+#include "cli/reading.h"
+
 #include <string>
 
-struct StudioOptions {
-    bool valid = true;
-    std::string error;  // why not valid, for one line on standard error
-    bool help = false;
+// Whether to run, and how (valid, error, help and version from cli::Reading).
+struct StudioOptions : cli::Reading {
     bool check = false;  // build every program without a window, then exit
     int width = 1280;    // the window
     int height = 720;
@@ -32,5 +32,3 @@ struct StudioOptions {
 };
 
 StudioOptions readStudioOptions(int argc, const char* const* argv);
-
-extern const char* const kStudioUsage;

@@ -418,7 +418,7 @@ TEST_F(Capture, BadOptionsAreNamedBeforeAnythingStarts) {
     };
     const Case cases[] = {
         {{"--fps", "0"}, "--fps"},
-        {{"--size", "10x10"}, "--size"},
+        {{"--size", "10x0"}, "--size"},
         {{"--size", "64"}, "--size"},
         {{"--frames", "5:5"}, "--frames"},
         {{"--frames", "x"}, "--frames"},

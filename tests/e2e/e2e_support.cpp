@@ -37,7 +37,10 @@ std::vector<std::string> commandLine(const RunOptions& options) {
         words.push_back(program);
     } else {
         words = {QUILLMOTH_SOURCE_DIR "/scripts/lib/wine-run.sh", "--prefix", windows + "/wineprefix"};
-        words.push_back(windows + "/" + fs::path(program).filename().string() + ".exe");
+        // At the same place in its build folder (the tools in tools/).
+        const fs::path inBuild = fs::path(program).lexically_relative(QUILLMOTH_BINARY_DIR);
+        const bool outside = inBuild.empty() || *inBuild.begin() == "..";
+        words.push_back(windows + "/" + (outside ? fs::path(program).filename() : inBuild).string() + ".exe");
     }
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     return words;

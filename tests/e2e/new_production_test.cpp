@@ -2,6 +2,7 @@
 // the studio builds and the capture draws moving with the song's beat, its
 // tempo estimated into res/production.conf; and every refusal leaves the
 // folders as they were.
+#include "studio/new_production.h"
 #include "demo/production.h"
 #include "e2e_support.h"
 #include "music/wav_file.h"
@@ -188,6 +189,43 @@ TEST(StudioNew, TheShippedFilesComeFromBesideTheProgramOrItRefuses) {
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_NE(refused.err.find("can't find the shipped production's res/shader/"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(work + "/b"));
+}
+
+// The build stages the shipped files beside the studio, as a release folder
+// has them: a studio copied with them makes a production from any folder,
+// with neither the source tree nor the build folder in reach.
+TEST(StudioNew, TheBuildStagesTheShippedFilesBesideTheStudio) {
+    const fs::path built = fs::path(kStudio).parent_path();
+    TempDir dir;
+    const std::string copy = dir.path() + "/copy", work = dir.path() + "/work";
+    fs::create_directories(copy);
+    fs::create_directories(work);
+    fs::copy_file(kStudio, copy + "/quillmoth_studio");
+    std::vector<std::string> shipped;  // without a folder's trailing '/'
+    for (const std::string& file : shippedFilesForNew()) {
+        const bool folder = file.back() == '/';
+        shipped.push_back(folder ? file.substr(0, file.size() - 1) : file);
+        const fs::path staged = built / shipped.back();
+        ASSERT_TRUE(folder ? fs::is_directory(staged) : fs::is_regular_file(staged)) << staged;
+        fs::create_directories((fs::path(copy) / shipped.back()).parent_path());
+        fs::copy(staged, fs::path(copy) / shipped.back(), fs::copy_options::recursive);
+    }
+    writeClicks(work + "/song.wav", 6.0);
+
+    const RunResult made = studio(work, {"--new", "a", "--music", "song.wav"}, copy + "/quillmoth_studio");
+    ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;
+    // As the source tree has them now: the staged copies follow it.
+    for (const std::string& path : shipped) {
+        const std::string source = std::string(QUILLMOTH_SOURCE_DIR) + "/" + path, taken = work + "/a/" + path;
+        const bool folder = fs::is_directory(source);
+        const std::vector<std::string> files = folder ? listFiles(source) : std::vector<std::string>{""};
+        if (folder) EXPECT_EQ(listFiles(taken), files) << path;
+        for (const std::string& file : files) {
+            if (fs::is_directory(source + "/" + file)) continue;
+            EXPECT_EQ(readFile(taken + (folder ? "/" + file : "")), readFile(source + (folder ? "/" + file : "")))
+                << path << " " << file;
+        }
+    }
 }
 
 TEST(StudioNew, ARefusalChangesNothing) {

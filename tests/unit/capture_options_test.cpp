@@ -80,7 +80,7 @@ TEST(CaptureOptions, BadWordsAreNamedInOneLine) {
     };
     const Case cases[] = {
         {{"--size", "1280"}, "--size"},
-        {{"--size", "8x8"}, "--size"},
+        {{"--size", "8x0"}, "--size"},
         {{"--size", "99999x10"}, "--size"},
         {{"--size", "12ax720"}, "--size"},
         {{"--fps", "0"}, "--fps"},

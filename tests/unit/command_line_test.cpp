@@ -29,6 +29,27 @@ TEST(CommandLine, ReadsTheDisplayFromALoneArgument) {
     }
 }
 
+TEST(CommandLine, OnlyALoneVersionAsksForTheVersion) {
+    const struct {
+        std::vector<const char*> arguments;
+        bool asks;
+    } cases[] = {
+        {{"--version"}, true},   {{}, false},
+        {{"--versions"}, false}, {{"-version"}, false},
+        {{"1"}, false},          {{"--version", "1"}, false},  // two or more: not looked at
+        {{"--help"}, false},     {{"--VERSION"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv{"quillmoth"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(asksForVersion(static_cast<int>(argv.size()), argv.data()), c.asks)
+            << (c.arguments.empty() ? "(none)" : c.arguments[0]) << " of " << c.arguments.size();
+    }
+    // The display rule is as it was: a lone --version is no display.
+    const char* const lone[] = {"quillmoth", "--version"};
+    EXPECT_FALSE(readCommandLine(2, lone).valid);
+}
+
 TEST(CommandLine, MessageEndsWithASpaceBeforeTheLineBreak) {
     EXPECT_STREQ(kUnexpectedArgumentMessage,
                  "Unexpected CLI argument, only '1', '2' is supported for selecting second or third "

@@ -83,10 +83,10 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
         std::vector<const char*> words;
         const char* error;
     } cases[] = {
-        {{"--size", "640"}, "--size wants WxH, each from 16 to 16384, not '640'"},
-        {{"--size", "0x10"}, "--size wants WxH, each from 16 to 16384, not '0x10'"},
-        {{"--size", "640x360x2"}, "--size wants WxH, each from 16 to 16384, not '640x360x2'"},
-        {{"--size", "99999x100"}, "--size wants WxH, each from 16 to 16384, not '99999x100'"},
+        {{"--size", "640"}, "--size wants WxH, each from 1 to 16384, not '640'"},
+        {{"--size", "0x10"}, "--size wants WxH, each from 1 to 16384, not '0x10'"},
+        {{"--size", "640x360x2"}, "--size wants WxH, each from 1 to 16384, not '640x360x2'"},
+        {{"--size", "99999x100"}, "--size wants WxH, each from 1 to 16384, not '99999x100'"},
         {{"--row", "-1"}, "--row wants a row of at least 0, not '-1'"},
         {{"--row", "nan"}, "--row wants a row of at least 0, not 'nan'"},
         {{"--row", "12abc"}, "--row wants a row of at least 0, not '12abc'"},
@@ -110,7 +110,7 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
         {{"--size", "640x360", "--new", "g", "--music", "s.wav"},
          "--new makes a production and stops: it takes no --size"},
         {{"--new", "garden", "--music", "song.wav", "--tempo"}, "--tempo needs a value"},
-        {{"1"}, "unknown option '1'"},
+        {{"1"}, "unexpected argument '1'"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
     };
     for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST(StudioOptions, BadWordsAreRefusedWithAReason) {
 }
 
 TEST(StudioOptions, TheHelpNamesEveryOptionAndTheTransportKeys) {
-    const std::string help = kStudioUsage;
+    const std::string help = read({"--help"}).usage;
     for (const char* option :
          {"--size WxH", "--row R", "--loop A:B", "--paused", "--overlay on|off", "--editor on|off", "--log-frames",
           "--check", "--help", "--new DIR", "--music FILE", "--tempo BPM", "--name NAME"}) {

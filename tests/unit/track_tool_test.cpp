@@ -99,10 +99,10 @@ TEST_F(TrackTool, BadBinaryFilesAndArgumentsAreRefused) {
 
     writeFile(dir_.path() + "/k.txt", kKeys);
     ASSERT_EQ(run("build k.txt k.track"), 0);
-    EXPECT_NE(run("eval k.track 3x"), 0);
-    EXPECT_EQ(err_, "bad row '3x' (expected a number)\n");
-    EXPECT_NE(run("frobnicate"), 0);
-    EXPECT_NE(err_.find("usage:"), std::string::npos);
+    EXPECT_EQ(run("eval k.track 3x"), 2);
+    EXPECT_EQ(err_, "quillmoth_track: ROW wants a number, not '3x' (try 'quillmoth_track --help')\n");
+    EXPECT_EQ(run("frobnicate"), 2);
+    EXPECT_EQ(err_, "quillmoth_track: unknown command 'frobnicate' (try 'quillmoth_track --help')\n");
 }
 
 TEST_F(TrackTool, BuildAllWritesTheFilesThePlayerReads) {

@@ -4,6 +4,8 @@
 // that turns the row into seconds are the production's (res/production.conf):
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
 //                           [--timing] [--sync res/rocket/sync]
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "demo/production.h"
 #include "demo/scene_inputs.h"
 #include "demo/scene_pass.h"
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,13 @@ constexpr int kTimingWidth = 480;
 constexpr int kTimingHeight = 270;
 constexpr int kTimingFrames = 7;
 
-struct Options {
+const char* const kProgram = "quillmoth_contact_sheet";
+
+// A cell's largest side: the sheet holds six cells a row and as many rows as
+// the scenes fill, in memory and in one picture.
+constexpr int kMostCellSide = 4096;
+
+struct Options : cli::Reading {
     double row = 0.0;
     std::string out = "out/contact_sheet.png";
     int cellWidth = 320;
@@ -45,29 +52,36 @@ struct Options {
     std::string syncBase;  // empty: no tracks, every track-driven uniform reads 0
 };
 
-bool parseSize(const char* text, int& w, int& h) {
-    return std::sscanf(text, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 && h <= 4096;
-}
-
-bool parseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (a == "--row" && hasValue) {
-            o.row = std::atof(argv[++i]);
-        } else if (a == "--out" && hasValue) {
-            o.out = argv[++i];
-        } else if (a == "--size" && hasValue) {
-            if (!parseSize(argv[++i], o.cellWidth, o.cellHeight)) return false;
-        } else if (a == "--sync" && hasValue) {
-            o.syncBase = argv[++i];
-        } else if (a == "--timing") {
-            o.timing = true;
-        } else {
-            return false;
-        }
-    }
-    return true;
+Options readOptions(int argc, const char* const* argv) {
+    Options o;
+    CLI::App app(
+        "Renders every scene of the production in ./res at one music row into a grid image, six cells a row,\n"
+        "and measures each scene's GPU cost. Run from the production's root.\n",
+        kProgram);
+    cli::setUp(app);
+    cli::addValue(app, "--row", "R", "the music row (default 0), seconds at the production's tempo",
+                  "a row of at least 0", [&o](const std::string& value) { return cli::readRow(value, o.row); });
+    cli::addValue(app, "--out", "FILE.png", "the picture (default out/contact_sheet.png)", "a path",
+                  [&o](const std::string& value) {
+                      o.out = value;
+                      return !value.empty();
+                  });
+    cli::addValue(app, "--size", "WxH", "one cell's size (default 320x180)",
+                  "WxH, each from " + std::to_string(cli::kLeastSide) + " to " + std::to_string(kMostCellSide),
+                  [&o](const std::string& value) {
+                      int w = 0, h = 0;
+                      if (!cli::readSize(value, w, h) || w > kMostCellSide || h > kMostCellSide) return false;
+                      o.cellWidth = w;
+                      o.cellHeight = h;
+                      return true;
+                  });
+    app.add_flag("--timing", o.timing, "measure each scene's cost at 480x270 and print a table");
+    app.add_option("--sync", o.syncBase,
+                   "the tracks' base path (res/rocket/sync); without it every track-driven\n"
+                   "uniform reads 0")
+        ->type_name("BASE");
+    cli::read(app, argc, argv, o);
+    return o;
 }
 
 // Filmic curve, then sRGB-ish gamma, to 8 bits.
@@ -159,11 +173,9 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, SceneInput
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    if (!parseOptions(argc, argv, opt)) {
-        std::fprintf(stderr, "Usage: %s --row R --out FILE.png [--size WxH] [--timing] [--sync BASE]\n", argv[0]);
-        return 1;
-    }
+    const Options opt = readOptions(argc, argv);
+    int answeredStatus = 0;
+    if (cli::answered(kProgram, opt, answeredStatus)) return answeredStatus;
     const ProductionReading reading = loadProduction();
     if (!reading.ok) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
@@ -201,7 +213,7 @@ int main(int argc, char** argv) {
             const SceneEntry& e = scenes[i];
             ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
             if (program.programId == 0) {
-                status = 2;
+                status = 1;
                 std::fill(pixels.begin(), pixels.end(), 0.0f);
                 for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 2] = 0.4f;  // failed: magenta
             } else {

@@ -2,15 +2,17 @@
 // read it, every setting spelled out, for scripts (the release, the grade
 // report) that must agree with the programs without reading the file
 // themselves. Status 1, with the reader's message, when it can't be read.
+#include "cli/parser.h"
 #include "demo/generated_music.h"
 #include "demo/production.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
+
+const char* const kProgram = "quillmoth_production";
 
 void printProduction(const Production& p) {
     std::printf("name %s\n", p.name.c_str());
@@ -52,24 +54,20 @@ void printProduction(const Production& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf(
-            "usage: quillmoth_production\n"
-            "  Run from a production's root: prints res/production.conf as the programs read it\n"
-            "  (the shipped production's values where it says nothing), one setting a line:\n"
-            "  name, stem (the name as a file name), music, tempo, rows-per-beat, beats-per-bar,\n"
-            "  generated-music (yes when it plays the synth's song at its tempo, so the synth's\n"
-            "  sections name its parts), one scene line per scene, one image line per picture\n"
-            "  (name, filter, wrap, file), one channels line per scene or buffer that names\n"
-            "  channels, one buffer line per buffer (scene, name, file), and inputs: the\n"
-            "  samplers every scene may read.\n");
-        return 0;
-    }
-    if (argc > 1) {
-        std::fprintf(stderr, "quillmoth_production: unexpected argument '%s' (run it from the production's root)\n",
-                     argv[1]);
-        return 2;
-    }
+    CLI::App app(
+        "Run from a production's root: prints res/production.conf as the programs read it (the shipped\n"
+        "production's values where it says nothing), one setting a line: name, stem (the name as a file\n"
+        "name), music, tempo, rows-per-beat, beats-per-bar, generated-music (yes when it plays the synth's\n"
+        "song at its tempo, so the synth's sections name its parts), one scene line per scene, one image\n"
+        "line per picture (name, filter, wrap, file), one channels line per scene or buffer that names\n"
+        "channels, one buffer line per buffer (scene, name, file), and inputs: the samplers every scene\n"
+        "may read.\n",
+        kProgram);
+    cli::setUp(app);
+    cli::Reading words;
+    cli::read(app, argc, argv, words);
+    int answeredStatus = 0;
+    if (cli::answered(kProgram, words, answeredStatus)) return answeredStatus;
     const ProductionReading reading = loadProduction();
     if (!reading.ok) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());

@@ -6,6 +6,8 @@
 //       [--width N] [--rows FROM:TO] [--prefix sync]
 // From the top: a row ruler with the song's sections, the waveform, a
 // spectrogram (40 Hz to 16 kHz, logarithmic), then one strip per track.
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "demo/generated_music.h"
 #include "demo/production.h"
 #include "image/png_writer.h"
@@ -18,8 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,9 @@ const Rgb kText{210, 210, 220};
 const Rgb kTrackColours[] = {{255, 110, 90},  {110, 220, 120}, {100, 170, 255}, {250, 210, 80},
                              {220, 120, 250}, {80, 230, 230},  {255, 160, 200}, {200, 200, 200}};
 
-struct Options {
+const char* const kProgram = "quillmoth_soundplot";
+
+struct Options : cli::Reading {
     std::string wavPath;
     std::string pngPath;
     std::vector<std::string> trackPaths;
@@ -51,27 +53,30 @@ struct Options {
     std::string prefix = "sync";
 };
 
-bool parseArguments(int argc, char** argv, Options& options) {
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--width" && i + 1 < argc) {
-            options.width = std::atoi(argv[++i]);
-        } else if (arg == "--rows" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%lf:%lf", &options.rowFrom, &options.rowTo) != 2) return false;
-        } else if (arg == "--prefix" && i + 1 < argc) {
-            options.prefix = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
-            return false;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.size() < 2 || options.width < 64 || options.width > 16384) return false;
-    options.wavPath = positional[0];
-    options.pngPath = positional[1];
-    options.trackPaths.assign(positional.begin() + 2, positional.end());
-    return options.rowTo < 0.0 || options.rowTo > options.rowFrom;
+Options readOptions(int argc, const char* const* argv) {
+    Options o;
+    CLI::App app(
+        "Draws the music and sync tracks on one time axis: a row ruler with the song's sections, the\n"
+        "waveform, a spectrogram, then one strip per track. Run from the production's root.\n",
+        kProgram);
+    cli::setUp(app);
+    app.add_option("MUSIC", o.wavPath, "the music (WAV, FLAC, Ogg Vorbis or MP3)")->required();
+    app.add_option("OUT", o.pngPath, "the picture (PNG)")->required();
+    app.add_option("TRACK", o.trackPaths, "track files, one strip each");
+    cli::addValue(app, "--width", "N", "the picture's width (default 1600)", "a whole number from 64 to 16384",
+                  [&o](const std::string& value) {
+                      long long width = 0;
+                      if (!cli::readWholeNumber(value, 64, 16384, width)) return false;
+                      o.width = static_cast<int>(width);
+                      return true;
+                  });
+    cli::addValue(app, "--rows", "FROM:TO", "the rows to plot (default: all of the music)",
+                  "rows FROM:TO with 0 <= FROM < TO",
+                  [&o](const std::string& value) { return cli::readRowSpan(value, o.rowFrom, o.rowTo); });
+    app.add_option("--prefix", o.prefix, "the track files' name prefix (default sync), left out of their names")
+        ->type_name("NAME");
+    cli::read(app, argc, argv, o);
+    return o;
 }
 
 void verticalLine(png::RgbImage& image, int x, int y0, int y1, Rgb c) {
@@ -229,13 +234,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseArguments(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s <music.wav> <out.png> [track files...] [--width N] [--rows FROM:TO] [--prefix sync]\n",
-                     argv[0]);
-        return 1;
-    }
+    const Options options = readOptions(argc, argv);
+    int answeredStatus = 0;
+    if (cli::answered(kProgram, options, answeredStatus)) return answeredStatus;
     // Rows count at the production's tempo, as the programs count them.
     const ProductionReading reading = loadProduction();
     if (!reading.ok) {

@@ -1,5 +1,7 @@
 // Reads, writes and evaluates track files, and compiles the readable text
 // form of tracks into them. The format itself lives in the sync library.
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "io/regular_file.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"
@@ -15,12 +17,42 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  quillmoth_track dump <file.track>                       print a track file as text\n"
-    "  quillmoth_track build <in.txt> <out.track>              write a track file from text\n"
-    "  quillmoth_track build-all <in.tracks> <outdir> <prefix> write every track of a track set\n"
-    "  quillmoth_track eval <file.track> <row>                 print the value at a row\n";
+const char* const kProgram = "quillmoth_track";
+
+struct Command : cli::Reading {
+    std::string name;  // dump, build, build-all or eval
+    std::string file;  // dump, eval: the track file; build, build-all: the text
+    std::string out;   // build: the track file; build-all: the folder
+    std::string prefix;
+    double row = 0.0;
+};
+
+Command readCommand(int argc, const char* const* argv) {
+    Command c;
+    CLI::App app("Reads, writes and evaluates track files, and compiles the readable text form of tracks into them.\n",
+                 kProgram);
+    cli::setUp(app);
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.require_subcommand(1);
+    CLI::App* dump = app.add_subcommand("dump", "print a track file as text");
+    dump->add_option("FILE", c.file, "a track file")->required();
+    CLI::App* build = app.add_subcommand("build", "write a track file from text");
+    build->add_option("IN", c.file, "the text of one track")->required();
+    build->add_option("OUT", c.out, "the track file")->required();
+    CLI::App* buildAll = app.add_subcommand("build-all", "write every track of a track set");
+    buildAll->add_option("IN", c.file, "the text of a track set (track NAME headings)")->required();
+    buildAll->add_option("OUTDIR", c.out, "the folder of the track files")->required();
+    buildAll->add_option("PREFIX", c.prefix, "their names' prefix (sync: OUTDIR/sync_NAME.track)")->required();
+    CLI::App* eval = app.add_subcommand("eval", "print the value at a row");
+    eval->add_option("FILE", c.file, "a track file")->required();
+    cli::addValue(*eval, "ROW", "ROW", "the row", "a number", [&c](const std::string& value) {
+        return cli::readNumber(value, c.row);
+    })->required();
+    for (CLI::App* command : {dump, build, buildAll, eval}) command->group("Commands");
+    cli::read(app, argc, argv, c);
+    for (const CLI::App* command : app.get_subcommands()) c.name = command->get_name();
+    return c;
+}
 
 // The text form is read only from a regular file: a FIFO or device in its
 // place would block or never end.
@@ -88,14 +120,7 @@ int buildAll(const std::string& inPath, const std::string& outDir, const std::st
     return 0;
 }
 
-int eval(const std::string& path, const std::string& rowText) {
-    double row = 0.0;
-    const char* last = rowText.data() + rowText.size();
-    const auto [end, ec] = std::from_chars(rowText.data(), last, row);
-    if (rowText.empty() || ec != std::errc() || end != last) {
-        std::fprintf(stderr, "bad row '%s' (expected a number)\n", rowText.c_str());
-        return 1;
-    }
+int eval(const std::string& path, double row) {
     SyncTrack track;
     track.name = path;
     if (!loadKeys(path, track.keys)) {
@@ -110,19 +135,11 @@ int eval(const std::string& path, const std::string& rowText) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "dump") {
-        return dump(args[1]);
-    }
-    if (args.size() == 3 && args[0] == "build") {
-        return build(args[1], args[2]);
-    }
-    if (args.size() == 4 && args[0] == "build-all") {
-        return buildAll(args[1], args[2], args[3]);
-    }
-    if (args.size() == 3 && args[0] == "eval") {
-        return eval(args[1], args[2]);
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+    const Command command = readCommand(argc, argv);
+    int answeredStatus = 0;
+    if (cli::answered(kProgram, command, answeredStatus)) return answeredStatus;
+    if (command.name == "dump") return dump(command.file);
+    if (command.name == "build") return build(command.file, command.out);
+    if (command.name == "build-all") return buildAll(command.file, command.out, command.prefix);
+    return eval(command.file, command.row);
 }
