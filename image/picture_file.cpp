@@ -128,13 +128,17 @@ std::string walkPng(const uint8_t* bytes, size_t size, PictureHeader& header) {
 }
 
 // What a JPEG has set up so far, as stb_image reads it: its frame's
-// components and the tables defined. stb_image keeps its tables in memory it
-// never clears, so a scan that uses a table no segment defined would have it
-// decode with whatever that memory held, reading far out of its arrays.
+// components, the tables defined and the components whose every block a scan
+// has set. stb_image keeps tables and blocks in memory it never clears: a
+// scan that uses a table no segment defined would have it decode with
+// whatever that memory held, reading far out of its arrays, and a component
+// no scan sets would come out as that memory.
 struct JpegState {
     bool haveFrame = false;
     bool progressive = false;
     int components = 0;
+    std::array<uint8_t, 4> componentId{};
+    std::array<bool, 4> componentSet{};
     std::array<uint8_t, 4> quantizationTable{};
     std::array<bool, 4> quantization{};
     std::array<std::array<bool, 4>, 2> huffman{};  // DC, then AC
@@ -178,16 +182,19 @@ void noteFrame(const uint8_t* bytes, uint8_t code, size_t at, size_t length, Jpe
     state.progressive = code == 0xC2;
     const size_t count = length >= 8 ? bytes[at + 7] : 0;
     for (size_t i = 0; i < count && i < 4 && 8 + 3 * (i + 1) <= length; ++i) {
+        state.componentId[i] = bytes[at + 8 + 3 * i];
         state.quantizationTable[i] = bytes[at + 10 + 3 * i] & 3;
         state.components = static_cast<int>(i + 1);
     }
 }
 
-// Whether every table a scan (its segment from `at`) uses has been defined:
-// Huffman tables as stb_image uses them (a progressive scan of DC
-// refinement bits needs none, one of AC coefficients only its AC table), and
-// the quantization tables of every component of the frame.
-bool scanTablesDefined(const uint8_t* bytes, size_t at, size_t length, const JpegState& state) {
+// Notes a scan (its segment from `at`): false when it uses a table no
+// segment has defined: Huffman tables as stb_image uses them (a progressive
+// scan of DC refinement bits needs none, one of AC coefficients only its AC
+// table), and the quantization tables of every component of the frame.
+// Notes the components whose every block it sets: those of a baseline scan,
+// or of a progressive scan of first DC values.
+bool noteScan(const uint8_t* bytes, size_t at, size_t length, JpegState& state) {
     for (int i = 0; i < state.components; ++i)
         if (!state.quantization[state.quantizationTable[i]]) return false;
     const size_t count = length >= 3 ? bytes[at + 2] : 0;
@@ -201,6 +208,8 @@ bool scanTablesDefined(const uint8_t* bytes, size_t at, size_t length, const Jpe
         if ((selectors >> 4) > 3 || (selectors & 15) > 3) return true;  // refused by the decoder
         if (usesDc && !state.huffman[0][selectors >> 4]) return false;
         if (usesAc && !state.huffman[1][selectors & 15]) return false;
+        for (int c = 0; c < state.components && usesDc; ++c)
+            if (state.componentId[c] == bytes[at + 3 + 2 * i]) state.componentSet[c] = true;
     }
     return true;
 }
@@ -250,12 +259,14 @@ std::string walkJpeg(const uint8_t* bytes, size_t size, PictureHeader& header) {
             header.width = be16(bytes + at + 5);
             noteFrame(bytes, code, at, length, state);
         }
-        if (code == 0xDA && !scanTablesDefined(bytes, at, length, state))
+        if (code == 0xDA && !noteScan(bytes, at, length, state))
             return "is corrupt (a scan uses a table that was never defined)";
         at += length;
         if (code == 0xDA) at = scanEnd(bytes, size, at);  // start of scan
     }
     if (!state.haveFrame) return "is corrupt (it has no frame header)";
+    for (int c = 0; c < state.components; ++c)
+        if (!state.componentSet[c]) return "is corrupt (a colour channel has no image data)";
     header.bitsPerChannel = 8;
     return "";
 }

@@ -297,6 +297,19 @@ TEST(PictureFile, RefusesWhatIsNoWholePictureWithAReason) {
     undefinedHuffman[277] = 0x33;
     std::vector<uint8_t> undefinedQuantization = jpeg;
     undefinedQuantization[170] = 3;
+    // No scan at all, and a progressive JPEG whose first scan (of DC values,
+    // the only one for them) leaves out its third component (its count at
+    // 231, that component's id and tables at 236): the decoder would show
+    // memory it never set for them.
+    std::vector<uint8_t> noScan = firstBytes(jpeg, 271);
+    noScan.push_back(0xFF);
+    noScan.push_back(0xD9);
+    ASSERT_EQ(progressive[231], 3);
+    ASSERT_EQ(progressive[236], 3);
+    std::vector<uint8_t> missingComponent = firstBytes(progressive, 229);
+    for (uint8_t b : {0x00, 0x0A, 0x02}) missingComponent.push_back(b);
+    missingComponent.insert(missingComponent.end(), progressive.begin() + 232, progressive.begin() + 236);
+    missingComponent.insert(missingComponent.end(), progressive.begin() + 238, progressive.end());
     // A quantization table's segment a byte short (its length at 22): the
     // decoder refuses it without a reason of its own.
     ASSERT_EQ(jpeg[20] * 256 + jpeg[21], 0xFFDB);
@@ -328,6 +341,8 @@ TEST(PictureFile, RefusesWhatIsNoWholePictureWithAReason) {
          "is corrupt (a scan uses a table that was never defined)"},
         {"a JPEG using an undefined quantization table", undefinedQuantization,
          "is corrupt (a scan uses a table that was never defined)"},
+        {"a JPEG without a scan", noScan, "is corrupt (a colour channel has no image data)"},
+        {"a JPEG leaving a component out", missingComponent, "is corrupt (a colour channel has no image data)"},
         {"a JPEG segment a byte short", shortSegment, "can't be decoded"},
         {"a PNG 20000 wide", pngClaiming(20000, 10), "is 20000x10, larger than 16384x16384"},
         {"a JPEG 20000 high", jpegClaiming(10, 20000), "is 10x20000, larger than 16384x16384"},
