@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <map>
 
 const std::vector<SceneEntry>& shippedScenes() {
@@ -501,18 +502,31 @@ ProductionReading loadProduction() {
     ProductionReading reading = parseProduction(text);
     if (!reading.ok) return reading;
     // Every picture before any window: one that can't be read stops the
-    // program as a bad line does.
-    for (const PictureEntry& entry : reading.production.pictures) {
+    // program as a bad line does. Each is decoded on a thread of its own, so
+    // large pictures load side by side on every core.
+    struct Decoded {
         Picture picture;
         std::string why;
-        if (!readPictureFile(entry.path(), picture, why)) {
-            reading.ok = false;
-            reading.error = entry.file + ": " + why;
-            reading.pictures.clear();
-            return reading;
-        }
-        reading.pictures.push_back(std::move(picture));
+        bool ok = false;
+    };
+    std::vector<std::future<Decoded>> decoding;
+    for (const PictureEntry& entry : reading.production.pictures) {
+        decoding.push_back(std::async(std::launch::async, [path = entry.path()] {
+            Decoded decoded;
+            decoded.ok = readPictureFile(path, decoded.picture, decoded.why);
+            return decoded;
+        }));
     }
+    for (size_t i = 0; i < decoding.size(); ++i) {
+        Decoded decoded = decoding[i].get();
+        if (!decoded.ok && reading.ok) {
+            // The first in the file's order is the one named.
+            reading.ok = false;
+            reading.error = reading.production.pictures[i].file + ": " + decoded.why;
+        }
+        reading.pictures.push_back(std::move(decoded.picture));
+    }
+    if (!reading.ok) reading.pictures.clear();
     return reading;
 }
 
