@@ -25,6 +25,9 @@ struct DemoBuildOptions {
     CompileReportMode reportMode = CompileReportMode::ByVendor;
     // The scenes, in the order the scene tracks select them.
     std::vector<SceneEntry> scenes = shippedScenes();
+    // A program that does not build fails the whole build, each one named,
+    // for a program that must not pass black frames off as the production.
+    bool refuseUnbuilt = false;
 };
 
 class Demo {
