@@ -13,7 +13,9 @@ const char* const kStudioUsage =
     "  --overlay on|off show the overlay at start (default on; F1 toggles)\n"
     "  --editor on|off  show the track editor at start (default on; Tab toggles)\n"
     "  --log-frames     print the row of every frame drawn\n"
-    "  --check          build every program without a window; exit 0 when all build, 1 otherwise\n"
+    "  --check          build every program without a window, and read each with the reference\n"
+    "                   compiler too; exit 0 when all build and it refuses none, 1 otherwise\n"
+    "  --strict         with --check: a warning of either compiler fails it too\n"
     "  --help           this text\n"
     "   or: quillmoth_studio --new DIR --music FILE [--tempo BPM] [--name NAME]\n"
     "  --new DIR        make a production that plays at once in DIR (new or empty) from the song\n"
@@ -91,6 +93,8 @@ StudioOptions readStudioOptions(int argc, const char* const* argv) {
             options.help = true;
         } else if (word == "--check") {
             options.check = true;
+        } else if (word == "--strict") {
+            options.strict = true;
         } else if (word == "--paused") {
             options.paused = true;
         } else if (word == "--log-frames") {
