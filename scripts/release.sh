@@ -167,7 +167,7 @@ say "$name: quillmoth_studio --check ${strict[*]}"
 if ! (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
         "$host/quillmoth_studio" --check "${strict[@]}") >"$work/check.log" 2>&1; then
   sed 's/^/    /' "$work/check.log" >&2
-  refuse "$production: a program does not build or a compiler refuses it (quillmoth_studio --check ${strict[*]}, above)"
+  refuse "$production: a program does not build, a compiler refuses one, or --strict refuses a warning (quillmoth_studio --check ${strict[*]}, above)"
 fi
 # Warnings don't stop a release without --strict, but are seen: the
 # check's lines without the build's progress, and once more at the end.
