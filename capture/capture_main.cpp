@@ -144,7 +144,12 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
     {
         // The demo's GL objects go before the context does.
         Demo demo;
-        if (!demo.build(options.width, options.height, demoBuildOptions(reading))) status = 1;
+        DemoBuildOptions buildOptions = demoBuildOptions(reading);
+        // A scene that does not build is refused at the author's line, not
+        // captured as black frames.
+        buildOptions.reportMode = CompileReportMode::EveryForm;
+        buildOptions.refuseUnbuilt = true;
+        if (!demo.build(options.width, options.height, buildOptions)) status = 1;
         capture::CaptureJob job;
         job.out = options.out;
         job.settings.width = options.width;
@@ -185,7 +190,9 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
         const int64_t total = endFrame - options.firstFrame;
         Progress progress(total);
         if (status != 0) {
-            // build() has said why.
+            // build() has said why, above.
+            std::fprintf(stderr, "%s: the production could not be set up; %s was not written\n", kProgram,
+                         options.out.c_str());
         } else if (capture::captureToFile(
                        demo, job, [&progress](int64_t done) { progress.update(done); }, &interrupted, error)) {
             const double seconds = progress.elapsed();

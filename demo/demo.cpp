@@ -119,6 +119,19 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
                        options.reportMode);
     present_.emplace(kPresentProgram.name, syncDevice_.get(), kVertexFile, fragmentPath(kPresentProgram), "",
                      options.reportMode);
+    if (options.refuseUnbuilt) {
+        bool unbuilt = false;
+        const auto say = [&unbuilt](const ShaderProgram& program, const SceneEntry& entry) {
+            if (program.programId != 0) return;
+            std::printf("[demo] %s (%s) did not build\n", fragmentPath(entry).c_str(), entry.name.c_str());
+            unbuilt = true;
+        };
+        const size_t first = scenes_.size() - options.scenes.size();
+        for (size_t i = 0; i < options.scenes.size(); ++i) say(scenes_[first + i], options.scenes[i]);
+        say(*composite_, kCompositeProgram);
+        say(*present_, kPresentProgram);
+        if (unbuilt) return false;
+    }
 
     pingTrack_ = syncDevice_->findOrLoadTrack(kPingSceneTrack);
     pongTrack_ = syncDevice_->findOrLoadTrack(kPongSceneTrack);

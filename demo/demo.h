@@ -33,6 +33,9 @@ struct DemoBuildOptions {
     const std::vector<Picture>* pictureData = nullptr;
     // What the spectrum is made of, decoded when a scene first reads it.
     std::string musicPath = Production().musicPath();
+    // A program that does not build fails the whole build, each one named,
+    // for a program that must not pass black frames off as the production.
+    bool refuseUnbuilt = false;
 };
 
 // The options that draw the production as its file describes it.

@@ -9,6 +9,8 @@ packages=(
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev libpng-dev
   libstb-dev libcli11-dev
+  # the reference compiler the studio checks every program with (static libraries)
+  glslang-dev
   clang clang-format libclang-rt-14-dev ffmpeg parallel ccache
   # the Windows build: cross compiler, wine for its tests, source packages
   # (also the Linux release's SDL, scripts/deps/linux-deps.sh), release archives

@@ -23,18 +23,22 @@
 # An archive appears under its name only when complete; the archives' paths
 # are stdout, one a line.
 #
-#   bash scripts/release.sh [--production DIR] [--only linux|windows] [--names]
+#   bash scripts/release.sh [--production DIR] [--only linux|windows] [--names] [--strict]
 #
 # --names prints the paths the release makes for those options and stops:
 # the one place the names are made (scripts/test-release.sh takes them here).
+# The check's warnings (the driver's and the reference compiler's) are
+# printed and leave the release going; --strict refuses a production with
+# any (quillmoth_studio --check --strict).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 refuse() { say "refused: $*"; say "nothing was written to dist/"; exit 1; }
 
-usage="usage: bash scripts/release.sh [--production DIR] [--only linux|windows] [--names]"
+usage="usage: bash scripts/release.sh [--production DIR] [--only linux|windows] [--names] [--strict]"
 only=both
 production=
 names_only=0
+strict=()
 while [ $# -gt 0 ]; do
   case $1 in
     --only)
@@ -45,6 +49,7 @@ while [ $# -gt 0 ]; do
       production=$2
       shift 2 ;;
     --names) names_only=1; shift ;;
+    --strict) strict=(--strict); shift ;;
     *) die "$usage" ;;
   esac
 done
@@ -168,12 +173,21 @@ if ! "$host/tools/quillmoth_track" build-all "$res/rocket/demo.tracks" "$res/roc
   refuse "$production: res/rocket/demo.tracks does not compile: $(cat "$work/tracks.log")"
 fi
 # Every program built as the studio builds it, from the staged copy, without
-# a window.
-say "$name: quillmoth_studio --check"
+# a window, and read by the reference compiler too.
+say "$name: quillmoth_studio --check ${strict[*]}"
 if ! (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-        "$host/quillmoth_studio" --check) >"$work/check.log" 2>&1; then
+        "$host/quillmoth_studio" --check "${strict[@]}") >"$work/check.log" 2>&1; then
   sed 's/^/    /' "$work/check.log" >&2
-  refuse "$production: a program does not build (quillmoth_studio --check, above)"
+  refuse "$production: a program does not build, a compiler refuses one, or --strict refuses a warning (quillmoth_studio --check ${strict[*]}, above)"
+fi
+# Warnings don't stop a release without --strict, but are seen: the
+# check's lines without the build's progress, and once more at the end.
+warnings=()
+if grep -q '^\[studio\] check: warnings in ' "$work/check.log"; then
+  grep -v '^\[shader\] ' "$work/check.log" | sed 's/^/    /' >&2
+  warned=$(sed -n 's/^\[studio\] check: \(warnings in [0-9]* of [0-9]* programs\).*/\1/p' "$work/check.log")
+  warnings+=("WARNING: $warned (quillmoth_studio --check, above); --strict refuses them")
+  say "${warnings[-1]}"
 fi
 
 # --- Linux ---------------------------------------------------------------
@@ -241,7 +255,6 @@ EOF
 # The zip a party takes is at most 64 MB: a larger one is still made, and
 # said loudly with what makes it large.
 max_zip_bytes=$((64 * 1024 * 1024))
-warnings=()
 check_size() {  # archive, its folder
   local size
   size=$(stat -c %s "$1")

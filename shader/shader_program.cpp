@@ -67,7 +67,12 @@ GLuint ShaderProgram::compileStage(const std::string& path, GLenum stage, Compil
     glCompileShader(shader);
     GLint status = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (status != 0) return shader;
+    const bool everyForm = reportMode == CompileReportMode::EveryForm;
+    if (everyForm) stageSources[stageIndex(stage)] = source;
+    if (status != 0) {
+        if (everyForm) keepWarnings(shader, source);
+        return shader;
+    }
 
     std::printf("[shader] Unable to compile shader %u\n", shader);
     std::printf("[shader] %s\n", path.c_str());
@@ -92,6 +97,14 @@ void ShaderProgram::printCompileErrors(GLuint shader, CompileReportMode reportMo
     std::string report = everyForm ? compileReportEveryForm(log, source) : compileReport(log, source, vendor);
     std::fwrite(report.data(), 1, report.size(), stdout);
     failureReport += report;
+}
+
+// A stage that compiles may still have a log: the driver's warnings, which
+// only the studio's programs read (the player prints nothing more).
+void ShaderProgram::keepWarnings(GLuint shader, const std::string& source) {
+    const std::string log = readGlText(shader, GL_INFO_LOG_LENGTH, glGetShaderiv, glGetShaderInfoLog);
+    if (log.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    warningReport += compileReportEveryForm(log, source);
 }
 
 GLuint ShaderProgram::build(const std::string& vertexPath, const std::string& fragmentPath,

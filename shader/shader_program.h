@@ -59,6 +59,12 @@ public:
     // The compile reports and link log that a failed build printed, for a
     // program that shows them again; empty after a successful build.
     std::string failureReport;
+    // Built in EveryForm mode: the driver's warnings on stages that compiled,
+    // traced as a failure's report is (empty when it had none), and each
+    // stage's source as the driver was given it (by stage index; empty for a
+    // stage not reached), for a second compiler to read.
+    std::string warningReport;
+    std::array<std::string, 3> stageSources;
     // The fragment stage is a scene in the mainImage form, completed by the
     // assembly (see main_image_form.h): its inputs are the form's.
     bool mainImageForm = false;
@@ -67,6 +73,7 @@ private:
     std::string assembleSource(const std::string& path, GLenum stage);
     GLuint compileStage(const std::string& path, GLenum stage, CompileReportMode reportMode);
     void printCompileErrors(GLuint shader, CompileReportMode reportMode);
+    void keepWarnings(GLuint shader, const std::string& source);
     GLuint build(const std::string& vertexPath, const std::string& fragmentPath, const std::string& geometryPath,
                  CompileReportMode reportMode);
     void discoverUniforms(GLuint program);

@@ -129,5 +129,12 @@ void Overlay::draw(const OverlayInput& in) {
         errorText(in.trackError);
         errorText(in.pictureError);
     }
+    if (in.shaderNotes && !in.shaderNotes->empty()) {
+        ImGui::Separator();
+        ImGui::TextDisabled("compilers' notes on the last save");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.4f, 1.0f));
+        ImGui::TextUnformatted(in.shaderNotes->c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::End();
 }

@@ -1,6 +1,7 @@
 // The studio's overlay, drawn through the GUI layer: where the music is, the
 // scenes on screen and their track-driven values, each pass's GPU time and
-// the CPU frame time with a short history, and the last reload error.
+// the CPU frame time with a short history, the last reload error and the
+// compilers' notes on the last save.
 #pragma once
 
 #include "demo/demo.h"
@@ -58,6 +59,7 @@ struct OverlayInput {
     const std::string* shaderError = nullptr;
     const std::string* trackError = nullptr;
     const std::string* pictureError = nullptr;
+    const std::string* shaderNotes = nullptr;         // warnings and the reference compiler's verdict
     const std::vector<SceneEntry>* scenes = nullptr;  // the production's, by the index the scene tracks select
 };
 

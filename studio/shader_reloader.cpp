@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -48,6 +49,9 @@ void ShaderReloader::watch(ShaderProgram& slot, const std::string& vertexPath, c
     entry.files = filesOf(slot, entry);
     entries_.push_back(std::move(entry));
     ++filesGeneration_;
+    // The first build's warnings are said at once; the reference compiler
+    // waits for a save, so that it takes nothing from the first picture.
+    if (!slot.warningReport.empty()) say(driverCheck(sourcesOf(slot, fragmentPath)));
 }
 
 std::vector<std::string> ShaderReloader::watchedFiles() const {
@@ -77,7 +81,48 @@ int ShaderReloader::look() {
     return marked;
 }
 
+void ShaderReloader::queueCheck(ProgramSources sources) {
+    // A program saved again before its check began is checked once, as it is now.
+    queued_.erase(std::remove_if(queued_.begin(), queued_.end(),
+                                 [&](const ProgramSources& queued) { return queued.path == sources.path; }),
+                  queued_.end());
+    queued_.push_back(std::move(sources));
+}
+
+void ShaderReloader::say(const ProgramCheck& check) {
+    std::set<std::string> said;
+    const std::vector<std::string> lines = checkLines(check, "[studio] ", said);
+    if (check.reference.ran) {
+        std::printf("[studio] reference compiler: %s (%s) %s, %d errors, %d warnings\n", check.path.c_str(),
+                    check.name.c_str(), check.reference.accepted ? "accepted" : "refused", check.reference.errors,
+                    check.reference.warnings);
+    }
+    std::string notes;
+    for (const std::string& line : lines) {
+        std::printf("%s\n", line.c_str());
+        notes += line + "\n";
+    }
+    if (!notes.empty()) {
+        notes_ = std::move(notes);
+        notesPath_ = check.path;
+    } else if (notesPath_ == check.path) {
+        notes_.clear();
+        notesPath_.clear();
+    }
+}
+
+void ShaderReloader::takeCheck() {
+    if (running_.valid() && running_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        say(running_.get());
+    if (running_.valid() || queued_.empty()) return;
+    running_ = std::async(std::launch::async, checkProgram, std::move(queued_.front()));
+    queued_.erase(queued_.begin());
+}
+
 void ShaderReloader::rebuild(const std::vector<const ShaderProgram*>& first, int others) {
+    // Before this call's builds: a check queued by the last call starts once
+    // that call's picture is up.
+    takeCheck();
     for (Entry& entry : entries_) {
         if (entry.changed && std::find(first.begin(), first.end(), entry.slot) != first.end())
             rebuildEntry(entry, true);
@@ -107,6 +152,8 @@ void ShaderReloader::rebuildEntry(Entry& entry, bool onScreen) {
         if (found != before.end() && !sameStamp(found->second, file)) file.modifiedNs = kUnseen;
     }
 
+    // The sources a check reads are kept by builds that trace every form.
+    if (reportMode_ == CompileReportMode::EveryForm) queueCheck(sourcesOf(fresh, entry.fragmentPath));
     if (fresh.programId == 0) {
         // Keep watching what the old build read as well: the fix may be in
         // a file that this attempt never reached.

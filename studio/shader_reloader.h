@@ -2,13 +2,16 @@
 // ones its last build read; a look a few times a second notices a save, and
 // the program is built again. A good build replaces the old program from the
 // next frame on; a failed one leaves the old program drawing and keeps the
-// report for the overlay.
+// report for the overlay. Every rebuilt program is then checked away from
+// the frames: the driver's warnings and the reference compiler's verdict.
 #pragma once
 
 #include "io/file_stamp.h"
 #include "shader/shader_program.h"
+#include "studio/program_check.h"
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,8 @@ public:
     explicit ShaderReloader(CompileReportMode reportMode) : reportMode_(reportMode) {}
 
     // Watches a built program, good or not, in its slot: a rebuilt program is
-    // moved into that slot, so the slot must stay where it is.
+    // moved into that slot, so the slot must stay where it is. Its driver's
+    // warnings, if any, are said at once.
     void watch(ShaderProgram& slot, const std::string& vertexPath, const std::string& fragmentPath);
 
     // Examines every watched file once (a file shared by programs once for
@@ -28,7 +32,8 @@ public:
 
     // Builds again the marked programs among `first` (those on screen now),
     // then at most `others` more marked ones: many programs share a library
-    // file, and building them all at once would stall the picture.
+    // file, and building them all at once would stall the picture. First,
+    // prints a finished check and starts the next one (see lastNotes()).
     void rebuild(const std::vector<const ShaderProgram*>& first, int others);
 
     // Call after a frame is on screen: prints how long each program rebuilt
@@ -39,6 +44,14 @@ public:
 
     // The report of the last failed rebuild, until that program builds again.
     const std::string& lastError() const { return lastError_; }
+    // What the last check of a rebuilt program found (the driver's warnings,
+    // the reference compiler's messages, their disagreement), until that
+    // program checks clean. A rebuild's check starts on a later rebuild()
+    // call, on a thread of its own, so that neither the build nor its first
+    // picture waits for it; one runs at a time.
+    const std::string& lastNotes() const { return notes_; }
+    // A check is waiting or running.
+    bool checking() const { return !queued_.empty() || running_.valid(); }
     size_t watchedCount() const { return entries_.size(); }
 
     // Every file looked at, once each. A watch or a rebuild (which may read
@@ -66,6 +79,10 @@ private:
     };
 
     void rebuildEntry(Entry& entry, bool onScreen);
+    void queueCheck(ProgramSources sources);
+    // Prints a check's lines and keeps them as the notes.
+    void say(const ProgramCheck& check);
+    void takeCheck();
     static std::vector<FileStamp> filesOf(const ShaderProgram& program, const Entry& entry);
 
     CompileReportMode reportMode_;
@@ -74,4 +91,8 @@ private:
     std::string lastError_;
     const ShaderProgram* lastErrorSlot_ = nullptr;
     uint64_t filesGeneration_ = 0;
+    std::vector<ProgramSources> queued_;  // oldest first, one per program
+    std::future<ProgramCheck> running_;
+    std::string notes_;
+    std::string notesPath_;  // the program they are about
 };

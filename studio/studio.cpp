@@ -4,6 +4,7 @@
 #include "gl/gl.h"
 #include "music/music_decoder.h"
 #include "platform/offscreen_context.h"
+#include "studio/program_check.h"
 
 #include <imgui.h>
 
@@ -75,19 +76,24 @@ DemoBuildOptions studioBuild(const ProductionReading& reading) {
     return options;
 }
 
-int runCheck(const ProductionReading& reading) {
+int runCheck(const ProductionReading& reading, bool strict) {
     const Production& production = reading.production;
     OffscreenContext context;
     if (!openOffscreenContext(context)) return 1;
     int failed = 0;
     int total = 0;
     bool built = false;
+    CheckTally tally;
+    double driverMs = 0.0;
     {
         Demo demo;
+        const auto start = SteadyClock::now();
         built = demo.build(64, 64, studioBuild(reading));
+        driverMs = millisecondsSince(start);
         if (built) {
             for (const ProgramSlot& slot : programSlots(demo, production.scenes)) {
                 ++total;
+                tally.check(sourcesOf(*slot.program, slot.fragmentPath));
                 if (slot.program->programId != 0) continue;
                 ++failed;
                 std::printf("[studio] check: %s (%s) did not build\n", slot.fragmentPath.c_str(),
@@ -101,7 +107,8 @@ int runCheck(const ProductionReading& reading) {
         return 1;
     }
     std::printf("[studio] check: %d of %d programs built\n", total - failed, total);
-    return failed == 0 ? 0 : 1;
+    const bool passed = tally.summarise(strict, driverMs / 1000.0);
+    return failed == 0 && passed ? 0 : 1;
 }
 
 Studio::Studio(const StudioOptions& options, const Production& production, Window& window, DebugGui& gui, Demo& demo)
@@ -405,6 +412,7 @@ void Studio::drawOverlay(float cpuMs) {
     in.shaderError = &shaders_.lastError();
     in.trackError = &tracks_->lastError();
     in.pictureError = &pictures_.lastError();
+    in.shaderNotes = &shaders_.lastNotes();
     overlay_.draw(in);
     drawEditor();
     gui_.render();

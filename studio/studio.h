@@ -38,9 +38,11 @@ inline constexpr CompileReportMode kStudioReportMode = CompileReportMode::EveryF
 // How the studio builds the production's demo.
 DemoBuildOptions studioBuild(const ProductionReading& reading);
 
-// --check: builds every program offscreen and says how many built; 0 when
-// all did.
-int runCheck(const ProductionReading& reading);
+// --check: builds every program offscreen and says how many built, with
+// the driver's warnings and the reference compiler's verdict on each; 0 when
+// all built and the reference compiler refused none (`strict`: and none
+// warns).
+int runCheck(const ProductionReading& reading, bool strict);
 
 // The editor's picture of the music, or why there is none, and the line
 // that says what it was made of.

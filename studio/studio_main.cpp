@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Production& production = reading.production;
-    if (options.check) return runCheck(reading);
+    // Mesa skips compiling a source its disk cache has seen, and with it
+    // the warnings; the studio is there to show them. Before any context.
+    SDL_setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (options.check) return runCheck(reading, options.strict);
 
     const std::string title = production.name + " studio";
     Window window;

@@ -20,6 +20,9 @@ struct StudioOptions : cli::Reading {
     bool paused = false;     // start with music and time stopped
     bool logFrames = false;  // a line per frame drawn with its row
 
+    // --check --strict: a warning of either compiler fails the check too.
+    bool strict = false;
+
     // --new DIR: make a production in DIR from the song --music names, then
     // stop. The tempo and name are kept as words; the making reads them.
     bool makeNew = false;

@@ -38,8 +38,10 @@ float column(vec3 p) {
 }
 
 // The jewel's pose, set once per pixel in main rather than per distance query.
-mat3 gJewelTurn;
-float gJewelBob;
+// Initialised all the same: a driver reading jewel() alone can't see main set
+// them first, and warns that they are used uninitialized.
+mat3 gJewelTurn = mat3(1.0);
+float gJewelBob = 0.0;
 
 float jewel(vec3 p) {
     p -= JEWEL_CENTRE + vec3(0.0, gJewelBob, 0.0);

@@ -17,6 +17,9 @@ struct GlContextEnvironment : ::testing::Environment {
         // Headless runs go through Mesa's EGL; audio never needs a device.
         setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // Compiles every source as the studio does: a source Mesa's disk
+        // cache has seen is not compiled, and gives no warnings.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         if (SDL_Init(SDL_INIT_VIDEO) < 0) {
             std::fprintf(stderr, "GL tests: SDL_Init failed: %s\n", SDL_GetError());
             return;

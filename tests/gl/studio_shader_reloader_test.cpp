@@ -4,6 +4,7 @@
 #include "gl_fixture.h"
 
 #include "io/file_stamp.h"
+#include "shader/reference_compiler.h"
 #include "shader/shader_program.h"
 #include "studio/shader_reloader.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const char* const kVertex = "#version 410\nin vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
@@ -71,6 +74,16 @@ protected:
     }
     // Runs `action`, giving what it printed.
     static std::string printed(const std::function<void()>& action) { return printedBy(action); }
+    // Calls rebuild() until no check waits or runs (a bounded poll), giving
+    // what it printed.
+    std::string settle() {
+        return printed([&] {
+            for (int i = 0; i < 1000 && reloader_.checking(); ++i) {
+                reloader_.rebuild({}, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
 
     std::unique_ptr<ShaderProgram> a_;
     std::unique_ptr<ShaderProgram> b_;
@@ -170,6 +183,45 @@ TEST_F(StudioShaderReloader, ABrokenSaveKeepsTheOldProgramAndItsReportUntilFixed
     EXPECT_NE(a_->programId, before);
     EXPECT_NE(a_->programId, 0u);
     EXPECT_EQ(reloader_.lastError(), "");
+}
+
+// The driver's warnings and the reference compiler's verdict on a saved
+// program, found on a later call than its build and kept for the overlay
+// until the program checks clean.
+TEST_F(StudioShaderReloader, ARebuiltProgramIsCheckedAfterItsBuildAndItsNotesStayUntilItChecksClean) {
+    const GLuint before = a_->programId;
+    // A line continuation (GLSL 4.20's, which Mesa takes in a 4.10 stage) and
+    // a variable used before it is set.
+    save("res/shader/a.glsl",
+         "#version 410\nout vec4 colour;\n#define K \\\n    0.5\nvoid main() {\n    vec4 c;\n    colour = c + K;\n}\n");
+    reloader_.look();
+    const std::string built = printed([&] { reloader_.rebuild({a_.get()}, 0); });
+    EXPECT_NE(a_->programId, before) << "the driver builds it";
+    EXPECT_NE(a_->programId, 0u);
+    EXPECT_TRUE(reloader_.checking()) << "its check waits for a later call";
+    EXPECT_THAT(built, Not(HasSubstr("reference compiler")));
+
+    const std::string checked = settle();
+    ASSERT_FALSE(reloader_.checking());
+    if (referenceCompilerAvailable()) {
+        EXPECT_THAT(checked,
+                    HasSubstr("[studio] reference compiler: ./res/shader/a.glsl (A) refused, 1 errors, 0 warnings\n"));
+        EXPECT_THAT(reloader_.lastNotes(), HasSubstr("\n./res/shader/a.glsl:3: ERROR: 'line continuation'"));
+        EXPECT_THAT(reloader_.lastNotes(),
+                    HasSubstr("\n./res/shader/a.glsl: the driver accepts this program and the reference compiler "
+                              "refuses it"));
+    }
+    EXPECT_THAT(reloader_.lastNotes(), HasSubstr("[studio] the driver warns on ./res/shader/a.glsl (A):\n"));
+    EXPECT_THAT(reloader_.lastNotes(), HasSubstr("\n./res/shader/a.glsl:7:"));
+    EXPECT_THAT(checked, HasSubstr(reloader_.lastNotes()));
+
+    save("res/shader/a.glsl", fragment("uA"));
+    reloader_.look();
+    printed([&] { reloader_.rebuild({a_.get()}, 0); });
+    const std::string clean = settle();
+    if (referenceCompilerAvailable())
+        EXPECT_THAT(clean, HasSubstr("[studio] reference compiler: ./res/shader/a.glsl (A) accepted, 0 errors"));
+    EXPECT_EQ(reloader_.lastNotes(), "");
 }
 
 TEST_F(StudioShaderReloader, AMissingMainFileIsBuiltOnceItAppears) {

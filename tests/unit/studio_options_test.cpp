@@ -47,6 +47,15 @@ TEST(StudioOptions, EveryOptionIsRead) {
     EXPECT_TRUE(read({"--help"}).help);
 }
 
+TEST(StudioOptions, StrictAsksTheCheckToRefuseWarningsToo) {
+    const StudioOptions strict = read({"--check", "--strict"});
+    ASSERT_TRUE(strict.valid) << strict.error;
+    EXPECT_TRUE(strict.check);
+    EXPECT_TRUE(strict.strict);
+    EXPECT_FALSE(read({"--check"}).strict);
+    EXPECT_NE(read({"--help"}).usage.find("  --strict "), std::string::npos);
+}
+
 TEST(StudioOptions, NewTakesAFolderASongAndOptionallyATempoAndName) {
     const struct {
         std::vector<const char*> words;

@@ -170,6 +170,21 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, SceneInput
     return {median(gpu), median(wall)};
 }
 
+// Every scene's program, built before any is drawn: a sheet with a scene
+// missing would pass for a good one. False after naming each that did not
+// build, its report at the author's files and lines whatever the driver.
+bool buildScenes(const std::vector<SceneEntry>& scenes, SyncDevice* device, std::vector<ShaderProgram>& programs) {
+    bool built = true;
+    programs.reserve(scenes.size());
+    for (const SceneEntry& e : scenes) {
+        programs.emplace_back(e.name, device, kVertexFile, fragmentPath(e), "", CompileReportMode::EveryForm);
+        if (programs.back().programId != 0) continue;
+        std::fprintf(stderr, "%s (%s) did not build\n", fragmentPath(e).c_str(), e.name.c_str());
+        built = false;
+    }
+    return built;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,34 +224,31 @@ int main(int argc, char** argv) {
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);
         std::vector<Cost> costs(scenes.size());
 
-        for (int i = 0; i < sceneCount; ++i) {
-            const SceneEntry& e = scenes[i];
-            ShaderProgram program(e.name, device.get(), kVertexFile, fragmentPath(e));
-            if (program.programId == 0) {
-                status = 1;
-                std::fill(pixels.begin(), pixels.end(), 0.0f);
-                for (size_t p = 0; p < pixels.size(); p += 4) pixels[p] = pixels[p + 2] = 0.4f;  // failed: magenta
-            } else {
-                drawScene(program, cellTarget, quad, inputs, e.channels, opt.row, seconds, opt.cellWidth,
-                          opt.cellHeight);
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
-                glReadBuffer(GL_COLOR_ATTACHMENT0);
-                glPixelStorei(GL_PACK_ALIGNMENT, 4);
-                glReadPixels(0, 0, opt.cellWidth, opt.cellHeight, GL_RGBA, GL_FLOAT, pixels.data());
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                if (opt.timing)
-                    costs[i] = measureScene(program, quad, inputs, e.channels, *timingTarget, opt.row, seconds);
-            }
+        std::vector<ShaderProgram> programs;
+        if (!buildScenes(scenes, device.get(), programs)) status = 1;
+        for (int i = 0; i < sceneCount && status == 0; ++i) {
+            ShaderProgram& program = programs[i];
+            drawScene(program, cellTarget, quad, inputs, scenes[i].channels, opt.row, seconds, opt.cellWidth,
+                      opt.cellHeight);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
+            glReadBuffer(GL_COLOR_ATTACHMENT0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, opt.cellWidth, opt.cellHeight, GL_RGBA, GL_FLOAT, pixels.data());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (opt.timing)
+                costs[i] = measureScene(program, quad, inputs, scenes[i].channels, *timingTarget, opt.row, seconds);
             blitCell(sheet, pixels, opt.cellWidth, opt.cellHeight, i, grid);
         }
-        if (!writeImage(opt.out, sheet)) {
+        if (status != 0) {
+            std::fprintf(stderr, "%s was not written\n", opt.out.c_str());
+        } else if (!writeImage(opt.out, sheet)) {
             std::fprintf(stderr, "Could not write %s\n", opt.out.c_str());
             status = 1;
         } else {
             std::printf("Wrote %s (%dx%d, row %.1f, %.3f s)\n", opt.out.c_str(), sheet.width, sheet.height, opt.row,
                         seconds);
         }
-        if (opt.timing) {
+        if (opt.timing && status == 0) {
             std::vector<float> gpuValid;
             std::vector<float> wallValid;
             for (const Cost& c : costs)
