@@ -179,10 +179,10 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
             if (memoryStart < plan.prerollStart) {
                 const std::string& scene =
                     production.scenes[static_cast<size_t>(memoryScenesAtFrame(plan.firstFrame).front())].name;
-                std::fprintf(stderr, "%s: %s remembers back to frame %lld: rendering the %lld frames before %lld first\n",
-                             kProgram, scene.c_str(), static_cast<long long>(memoryStart),
-                             static_cast<long long>(plan.firstFrame - memoryStart),
-                             static_cast<long long>(plan.firstFrame));
+                std::fprintf(
+                    stderr, "%s: %s remembers back to frame %lld: rendering the %lld frames before %lld first\n",
+                    kProgram, scene.c_str(), static_cast<long long>(memoryStart),
+                    static_cast<long long>(plan.firstFrame - memoryStart), static_cast<long long>(plan.firstFrame));
                 job.plan.prerollStart = memoryStart;
             }
         }

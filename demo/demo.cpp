@@ -169,7 +169,8 @@ void Demo::settleMemory(size_t scene) {
     }
     memory.active = needs.previous || !entry.buffers.empty();
     memory.keepsPrevious = memory.keepsPrevious || needs.previous;
-    const bool made = memory.bufferTargets.size() == memory.buffers.size() && (!memory.keepsPrevious || memory.previous);
+    const bool made =
+        memory.bufferTargets.size() == memory.buffers.size() && (!memory.keepsPrevious || memory.previous);
     if (!memory.active || made) return;
     memory.makeTargets(targetWidth(), targetHeight());
     memory.clear();
@@ -328,8 +329,7 @@ void Demo::drawScenePass(int scene, const RenderTarget& target, double row, floa
     for (size_t pass = 0; pass <= count; ++pass) {
         for (size_t buffer = 0; buffer < count; ++buffer) {
             const TargetPair& pair = memory.bufferTargets[buffer];
-            passMemory.buffers[buffer] =
-                (readsThisFramesPicture(pass, buffer) ? pair.write : pair.read).textures()[0];
+            passMemory.buffers[buffer] = (readsThisFramesPicture(pass, buffer) ? pair.write : pair.read).textures()[0];
         }
         if (pass < count)
             drawScene(memory.buffers[pass], memory.bufferTargets[pass].write, *quad_, inputs_,

@@ -297,8 +297,7 @@ struct Reader {
             const auto picture = pictureLines.find(entry.buffer.name);
             if (picture != pictureLines.end())
                 return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name +
-                                            " has the name of an image (line " + std::to_string(picture->second) +
-                                            ")");
+                                            " has the name of an image (line " + std::to_string(picture->second) + ")");
             bool known = false;
             for (SceneEntry& scene : production.scenes) {
                 if (scene.name != entry.scene) continue;
@@ -314,8 +313,8 @@ struct Reader {
                                                 " is given twice (first on line " + std::to_string(first) + ")");
                 }
                 if (scene.buffers.size() == kMaxBuffers)
-                    return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name + " is " +
-                                                entry.scene + "'s fifth: a scene has at most four buffers");
+                    return fail(entry.line, "buffer " + entry.scene + "." + entry.buffer.name + " is " + entry.scene +
+                                                "'s fifth: a scene has at most four buffers");
                 scene.buffers.push_back(entry.buffer);
             }
             if (!known) return fail(entry.line, "buffer for an unknown scene '" + entry.scene + "'");

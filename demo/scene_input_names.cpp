@@ -2,7 +2,9 @@
 
 namespace {
 
-bool isTFamily(const std::string& name) { return name.size() >= 2 && name[0] == 't' && name[1] >= 'A' && name[1] <= 'Z'; }
+bool isTFamily(const std::string& name) {
+    return name.size() >= 2 && name[0] == 't' && name[1] >= 'A' && name[1] <= 'Z';
+}
 
 // A picture's or a buffer's name (they never share one).
 SceneInputChoice named(const std::string& name, const std::vector<PictureEntry>& pictures,
@@ -33,7 +35,8 @@ SceneInputChoice sceneInputFor(const std::string& samplerName, const ChannelList
     if (samplerName == kSpectrumSampler) return {SceneInputKind::Spectrum, 0};
     if (samplerName == kPreviousSampler) return {SceneInputKind::Previous, 0};
     const std::string channelPrefix = "iChannel";
-    if (samplerName.size() == channelPrefix.size() + 1 && samplerName.compare(0, channelPrefix.size(), channelPrefix) == 0) {
+    if (samplerName.size() == channelPrefix.size() + 1 &&
+        samplerName.compare(0, channelPrefix.size(), channelPrefix) == 0) {
         const char digit = samplerName.back();
         if (digit >= '0' && digit < static_cast<char>('0' + kChannelCount))
             return channelInputFor(channels[static_cast<size_t>(digit - '0')], pictures, buffers);

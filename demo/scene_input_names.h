@@ -18,7 +18,7 @@
 #include <vector>
 
 enum class SceneInputKind {
-    Picture,   // `index` is its place among the production's pictures
+    Picture,  // `index` is its place among the production's pictures
     Noise,
     Spectrum,
     Buffer,    // `index` is its place among the scene's buffers
@@ -49,7 +49,9 @@ SceneInputChoice channelInputFor(const std::string& word, const std::vector<Pict
 
 // Whether a pass's sampler reads memory (a buffer or the last frame): its
 // scene then keeps float targets.
-inline bool readsMemory(SceneInputKind kind) { return kind == SceneInputKind::Buffer || kind == SceneInputKind::Previous; }
+inline bool readsMemory(SceneInputKind kind) {
+    return kind == SceneInputKind::Buffer || kind == SceneInputKind::Previous;
+}
 
 // The line a sampler that names no input gives at start-up.
 std::string unknownSamplerLine(const std::string& file, const std::string& samplerName);

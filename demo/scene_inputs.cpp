@@ -98,8 +98,7 @@ bool SceneInputs::replacePicture(size_t index, const Picture& picture, std::stri
     Texture& texture = pictures_[index];
     // A picture of the same size and depth keeps its texture, which every
     // binding points at; another is made anew in the same place.
-    if (texture.width() == spec.width && texture.height() == spec.height &&
-        texture.format() == spec.format)
+    if (texture.width() == spec.width && texture.height() == spec.height && texture.format() == spec.format)
         texture.replace(picture.pixels.data());
     else
         texture = Texture(spec, picture.pixels.data());
@@ -189,9 +188,9 @@ void SceneInputs::makeSpectrumTexture() {
     // Silence until the music is heard: no level, the wave at its middle.
     spectrumBytes_.fill(0);
     std::fill(spectrumBytes_.begin() + kSpectrumWidth, spectrumBytes_.end(), uint8_t{128});
-    spectrum_.emplace(TextureSpec{kSpectrumWidth, kSpectrumRows, TexelFormat::R8, TextureFilter::Linear,
-                                  TextureWrap::Clamp},
-                      spectrumBytes_.data());
+    spectrum_.emplace(
+        TextureSpec{kSpectrumWidth, kSpectrumRows, TexelFormat::R8, TextureFilter::Linear, TextureWrap::Clamp},
+        spectrumBytes_.data());
 }
 
 void SceneInputs::loadMusic() {

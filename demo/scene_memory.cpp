@@ -9,9 +9,10 @@ int64_t memoryStretchStart(int64_t frame, const std::function<std::vector<int>(i
     // frame before its stretch began.
     while (!scenes.empty() && start > 0) {
         const std::vector<int> before = scenesAt(start - 1);
-        scenes.erase(std::remove_if(scenes.begin(), scenes.end(),
-                                    [&](int scene) { return std::find(before.begin(), before.end(), scene) == before.end(); }),
-                     scenes.end());
+        scenes.erase(
+            std::remove_if(scenes.begin(), scenes.end(),
+                           [&](int scene) { return std::find(before.begin(), before.end(), scene) == before.end(); }),
+            scenes.end());
         if (scenes.empty()) break;
         --start;
     }

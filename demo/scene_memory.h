@@ -20,7 +20,7 @@
 #include <vector>
 
 // 32-bit float: accumulation over many frames keeps its steps.
-inline constexpr AttachmentSpec kMemoryAttachment = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,         GL_LINEAR,
+inline constexpr AttachmentSpec kMemoryAttachment = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,        GL_LINEAR,
                                                      GL_LINEAR,  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
 
 // Whether the pass at `reader` (a buffer's place, or the buffer count for the
@@ -39,7 +39,8 @@ struct TargetPair {
     RenderTarget read;
     RenderTarget write;
 
-    TargetPair(int width, int height) : read(width, height, {kMemoryAttachment}), write(width, height, {kMemoryAttachment}) {}
+    TargetPair(int width, int height)
+        : read(width, height, {kMemoryAttachment}), write(width, height, {kMemoryAttachment}) {}
     void swap() { std::swap(read, write); }
 };
 

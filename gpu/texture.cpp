@@ -31,8 +31,7 @@ void upload(const TextureSpec& spec, const void* pixels, bool fresh) {
     const GlFormat format = glFormat(spec.format);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fresh)
-        glTexImage2D(GL_TEXTURE_2D, 0, format.internal, spec.width, spec.height, 0, format.format, format.type,
-                     pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, format.internal, spec.width, spec.height, 0, format.format, format.type, pixels);
     else
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, spec.width, spec.height, format.format, format.type, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -50,7 +49,8 @@ Texture::Texture(const TextureSpec& spec, const void* pixels) : spec_(spec) {
                             : spec.filter == TextureFilter::Linear ? GL_LINEAR
                                                                    : GL_LINEAR_MIPMAP_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, spec.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    spec.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(spec.wrap));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(spec.wrap));
     upload(spec_, pixels, true);

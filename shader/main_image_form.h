@@ -25,7 +25,7 @@ constexpr std::string_view kMainImageFrame = "uFrame";            // frames draw
 // The channels' inputs and their sizes (width, height, 1; 0 for none) and
 // times, the music's sample rate and frames a second. The mouse (0) and the
 // date (2026-01-01, 00:00) are constants; iGlobalTime is iTime.
-constexpr std::string_view kMainImageChannelPrefix = "iChannel";            // iChannel0..3
+constexpr std::string_view kMainImageChannelPrefix = "iChannel";                   // iChannel0..3
 constexpr std::string_view kMainImageChannelResolution = "iChannelResolution[0]";  // vec3[4]
 constexpr std::string_view kMainImageChannelTime = "iChannelTime[0]";              // float[4]
 constexpr std::string_view kMainImageSampleRate = "iSampleRate";

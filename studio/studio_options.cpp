@@ -23,8 +23,8 @@ const char* const kKeys =
     "mouse: click or drag the ruler to seek, snapped to the editor's snap setting (Shift: exactly)";
 
 // The options of a run, which --new takes none of.
-const char* const kRunOptions[] = {"--size",    "--row",    "--loop",       "--paused",
-                                   "--overlay", "--editor", "--log-frames", "--check", "--strict"};
+const char* const kRunOptions[] = {"--size",   "--row",        "--loop",  "--paused", "--overlay",
+                                   "--editor", "--log-frames", "--check", "--strict"};
 
 bool readSwitch(std::string_view text, bool& on) {
     if (text != "on" && text != "off") return false;

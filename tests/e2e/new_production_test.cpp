@@ -219,7 +219,9 @@ TEST(StudioNew, TheBuildStagesTheShippedFilesBesideTheStudio) {
         const std::string source = std::string(QUILLMOTH_SOURCE_DIR) + "/" + path, taken = work + "/a/" + path;
         const bool folder = fs::is_directory(source);
         const std::vector<std::string> files = folder ? listFiles(source) : std::vector<std::string>{""};
-        if (folder) EXPECT_EQ(listFiles(taken), files) << path;
+        if (folder) {
+            EXPECT_EQ(listFiles(taken), files) << path;
+        }
         for (const std::string& file : files) {
             if (fs::is_directory(source + "/" + file)) continue;
             EXPECT_EQ(readFile(taken + (folder ? "/" + file : "")), readFile(source + (folder ? "/" + file : "")))

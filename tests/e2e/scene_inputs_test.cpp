@@ -98,8 +98,7 @@ void writeSineMusic(const std::string& path, double seconds) {
     for (size_t frame = 0; frame < samples.size() / 2; ++frame) {
         const double bin = frame < static_cast<size_t>(kRate) ? 40.0 : 100.0;
         const double hertz = bin * kRate / 2048.0;
-        const auto value =
-            static_cast<int16_t>(std::lround(16383.0 * std::sin(2.0 * M_PI * hertz * frame / kRate)));
+        const auto value = static_cast<int16_t>(std::lround(16383.0 * std::sin(2.0 * M_PI * hertz * frame / kRate)));
         samples[frame * 2] = samples[frame * 2 + 1] = value;
     }
     std::string error;
@@ -308,14 +307,15 @@ TEST_F(SceneSpectrum, BadPicturesAndChannelsAreRefusedBeforeAnythingStarts) {
     huge[16] = 0, huge[17] = 0, huge[18] = 0x4e, huge[19] = 0x20;
     const struct {
         const char* conf;
-        bool writeBad;     // res/bad.png holds `file`
+        bool writeBad;  // res/bad.png holds `file`
         std::string file;
         const char* error;
     } cases[] = {
         {"image Logo blurry res/good.png", false, "", "res/production.conf:1: image Logo: 'blurry' is not an option"},
         {"image Logo res/good.png\nimage Logo res/good.png", false, "",
          "res/production.conf:2: image Logo is given twice (first on line 1)"},
-        {"image logo res/good.png", false, "", "res/production.conf:1: image name 'logo' must start with an upper-case"},
+        {"image logo res/good.png", false, "",
+         "res/production.conf:1: image name 'logo' must start with an upper-case"},
         {"image Logo res/none.png", false, "", "res/none.png: "},
         {"image Logo res/bad.png", true, "", "res/bad.png: is empty"},
         {"image Logo res/bad.png", true, png.substr(0, png.size() / 2), "res/bad.png: "},
@@ -330,7 +330,8 @@ TEST_F(SceneSpectrum, BadPicturesAndChannelsAreRefusedBeforeAnythingStarts) {
          "res/production.conf:5: buffer Basic.E is Basic's fifth"},
         {"image Logo res/good.png\nbuffer Basic Logo a.glsl", false, "",
          "res/production.conf:2: buffer Basic.Logo has the name of an image (line 1)"},
-        {"buffer Basic A a.glsl\nchannels Basic B", false, "", "res/production.conf:2: channels for Basic: 'B' is no input"},
+        {"buffer Basic A a.glsl\nchannels Basic B", false, "",
+         "res/production.conf:2: channels for Basic: 'B' is no input"},
     };
     for (const auto& c : cases) {
         writeFile(dir.path() + "/res/production.conf", std::string(c.conf) + "\n");

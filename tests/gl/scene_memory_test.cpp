@@ -18,18 +18,23 @@ const int kHeight = 18;
 // Adds one step to what the pass read at its pixel from `input`.
 std::string stepping(const std::string& input, const std::string& plus = "1.0") {
     return "#version 410 core\n"
-           "uniform sampler2D " + input + ";\n"
+           "uniform sampler2D " +
+           input +
+           ";\n"
            "layout(location = 0) out vec4 fragColor;\n"
-           "void main() { fragColor = texelFetch(" + input + ", ivec2(gl_FragCoord.xy), 0) + vec4(" + plus +
-           " / 256.0); }\n";
+           "void main() { fragColor = texelFetch(" +
+           input + ", ivec2(gl_FragCoord.xy), 0) + vec4(" + plus + " / 256.0); }\n";
 }
 
 // Shows what it reads at its pixel.
 std::string showing(const std::string& input) {
     return "#version 410 core\n"
-           "uniform sampler2D " + input + ";\n"
+           "uniform sampler2D " +
+           input +
+           ";\n"
            "layout(location = 0) out vec4 fragColor;\n"
-           "void main() { fragColor = texelFetch(" + input + ", ivec2(gl_FragCoord.xy), 0); }\n";
+           "void main() { fragColor = texelFetch(" +
+           input + ", ivec2(gl_FragCoord.xy), 0); }\n";
 }
 
 class SceneMemoryTest : public DemoFixtureTest {

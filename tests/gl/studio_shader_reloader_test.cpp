@@ -219,8 +219,9 @@ TEST_F(StudioShaderReloader, ARebuiltProgramIsCheckedAfterItsBuildAndItsNotesSta
     reloader_.look();
     printed([&] { reloader_.rebuild({a_.get()}, 0); });
     const std::string clean = settle();
-    if (referenceCompilerAvailable())
+    if (referenceCompilerAvailable()) {
         EXPECT_THAT(clean, HasSubstr("[studio] reference compiler: ./res/shader/a.glsl (A) accepted, 0 errors"));
+    }
     EXPECT_EQ(reloader_.lastNotes(), "");
 }
 

@@ -258,14 +258,16 @@ TEST(ProductionReader, EachBadBufferLineIsNamedWithItsNumberAndWhy) {
     };
     const std::string ok = "scene A a.glsl\nimage Logo res/logo.png\n\n";
     const Case cases[] = {
-        {ok + "buffer A B", "res/production.conf:4: buffer needs a scene, a name and a fragment file under res/shader/"},
+        {ok + "buffer A B",
+         "res/production.conf:4: buffer needs a scene, a name and a fragment file under res/shader/"},
         {ok + "buffer A B b.glsl c.glsl", "res/production.conf:4: buffer takes a scene, a name and a file, not also"},
         {ok + "buffer Nowhere B b.glsl", "res/production.conf:4: buffer for an unknown scene 'Nowhere'"},
         {ok + "buffer A b b.glsl", "res/production.conf:4: buffer name 'b' must start with an upper-case letter"},
         {ok + "buffer A Previous b.glsl", "res/production.conf:4: buffer name 'Previous' is the name of an input"},
         {ok + "buffer A B ../b.glsl", "res/production.conf:4: buffer file '../b.glsl' must name a file inside"},
         {ok + "buffer A Logo b.glsl", "res/production.conf:4: buffer A.Logo has the name of an image (line 2)"},
-        {ok + "buffer A B b.glsl\nbuffer A B c.glsl", "res/production.conf:5: buffer A.B is given twice (first on line 4)"},
+        {ok + "buffer A B b.glsl\nbuffer A B c.glsl",
+         "res/production.conf:5: buffer A.B is given twice (first on line 4)"},
         {ok + "buffer A B b\nbuffer A C c\nbuffer A D d\nbuffer A E e\nbuffer A F f",
          "res/production.conf:8: buffer A.F is A's fifth: a scene has at most four buffers"},
         {ok + "buffer A B b.glsl\nchannels A C", "res/production.conf:5: channels for A: 'C' is no input"},

@@ -15,16 +15,24 @@ TEST(SceneInputNames, EachSamplerReadsTheInputItsNameSays) {
         size_t picture;
     };
     const Case cases[] = {
-        {"tLogo", SceneInputKind::Picture, 0},     {"tSky", SceneInputKind::Picture, 1},
-        {"tNoise", SceneInputKind::Noise, 0},      {"tSpectrum", SceneInputKind::Spectrum, 0},
-        {"iChannel0", SceneInputKind::Picture, 1}, {"iChannel1", SceneInputKind::Noise, 0},
-        {"iChannel2", SceneInputKind::Spectrum, 0}, {"iChannel3", SceneInputKind::None, 0},
+        {"tLogo", SceneInputKind::Picture, 0},
+        {"tSky", SceneInputKind::Picture, 1},
+        {"tNoise", SceneInputKind::Noise, 0},
+        {"tSpectrum", SceneInputKind::Spectrum, 0},
+        {"iChannel0", SceneInputKind::Picture, 1},
+        {"iChannel1", SceneInputKind::Noise, 0},
+        {"iChannel2", SceneInputKind::Spectrum, 0},
+        {"iChannel3", SceneInputKind::None, 0},
         // A t name that names nothing: a typo, reported.
-        {"tLgo", SceneInputKind::Unknown, 0},      {"tlogo", SceneInputKind::Unbound, 0},
-        {"tSkyline", SceneInputKind::Unknown, 0},  {"tPrevious", SceneInputKind::Previous, 0},
+        {"tLgo", SceneInputKind::Unknown, 0},
+        {"tlogo", SceneInputKind::Unbound, 0},
+        {"tSkyline", SceneInputKind::Unknown, 0},
+        {"tPrevious", SceneInputKind::Previous, 0},
         // Samplers of no family of ours read black silently.
-        {"iChannel4", SceneInputKind::Unbound, 0}, {"iChannel", SceneInputKind::Unbound, 0},
-        {"uTexture", SceneInputKind::Unbound, 0},  {"Logo", SceneInputKind::Unbound, 0},
+        {"iChannel4", SceneInputKind::Unbound, 0},
+        {"iChannel", SceneInputKind::Unbound, 0},
+        {"uTexture", SceneInputKind::Unbound, 0},
+        {"Logo", SceneInputKind::Unbound, 0},
         {"t", SceneInputKind::Unbound, 0},
     };
     for (const Case& c : cases) {
@@ -46,10 +54,10 @@ TEST(SceneInputNames, ABuffersPassesReadItsBuffersAndTheLastFrameByName) {
         size_t index;
     };
     const Case cases[] = {
-        {"tA", SceneInputKind::Buffer, 0},        {"tTrail", SceneInputKind::Buffer, 1},
+        {"tA", SceneInputKind::Buffer, 0},          {"tTrail", SceneInputKind::Buffer, 1},
         {"tPrevious", SceneInputKind::Previous, 0}, {"tLogo", SceneInputKind::Picture, 0},
-        {"iChannel0", SceneInputKind::Buffer, 1}, {"iChannel1", SceneInputKind::Previous, 0},
-        {"iChannel2", SceneInputKind::Buffer, 0}, {"iChannel3", SceneInputKind::Picture, 0},
+        {"iChannel0", SceneInputKind::Buffer, 1},   {"iChannel1", SceneInputKind::Previous, 0},
+        {"iChannel2", SceneInputKind::Buffer, 0},   {"iChannel3", SceneInputKind::Picture, 0},
         {"tB", SceneInputKind::Unknown, 0},
     };
     for (const Case& c : cases) {
