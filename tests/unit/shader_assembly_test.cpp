@@ -1,3 +1,4 @@
+#include "shader/main_image_form.h"
 #include "shader/source_assembly.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +63,27 @@ TEST_F(SourceAssemblyTest, FramesIncludedFileAndKeepsLineNumbering) {
     ASSERT_EQ(stat("res/shader/main.glsl", &status), 0);
     EXPECT_EQ(times[0], static_cast<int64_t>(status.st_mtime));
     EXPECT_GT(times[1], 0);
+}
+
+TEST_F(SourceAssemblyTest, AByteOrderMarkIsReadAsIfItWereNotThereInTheFileAndItsIncludes) {
+    const std::string mark = "\xEF\xBB\xBF";
+    writeFile("res/shader/main.glsl",
+              mark + "#include \"lib/k.glsl\"\nvoid mainImage(out vec4 c, in vec2 p) { c = vec4(k); }\n");
+    writeFile("res/shader/lib/k.glsl", mark + "const float k = 1.0;\n");
+    const std::string text = assemble("./res/shader/main.glsl");
+    EXPECT_EQ(text,
+              "// File: ./res/shader/main.glsl\n"
+              "// File: ./res/shader/lib/k.glsl\n"
+              "const float k = 1.0;\n"
+              "// File: ./res/shader/lib/k.glsl\n"
+              "\n"
+              "void mainImage(out vec4 c, in vec2 p) { c = vec4(k); }\n"
+              "// File: ./res/shader/main.glsl\n");
+    // So the form is recognised as it is without the mark.
+    EXPECT_TRUE(isMainImageForm(text));
+    // A mark only at the start: one inside a line is the author's.
+    writeFile("res/shader/inner.glsl", "float a;" + mark + "\n");
+    EXPECT_NE(assemble("./res/shader/inner.glsl").find(mark), std::string::npos);
 }
 
 TEST_F(SourceAssemblyTest, LineEndings) {
