@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     }
 
     // Before any window: a production that can't be read is refused as it is.
-    const ProductionReading reading = loadProduction();
+    ProductionReading reading = loadProduction();
     if (!reading.ok) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         showStartUpFailure("quillmoth");
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
 
     Demo demo;
     const int setUpStatus = demo.setUp(window, debugGui, reading);
+    // The pictures are on the GPU now; their pixels need not stay.
+    reading.pictures = {};
     if (setUpStatus != 0) {
         showStartUpFailure("quillmoth");
         return setUpStatus;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     }
     // Before any window, --check too: a production that can't be read is
     // refused as it is.
-    const ProductionReading reading = loadProduction();
+    ProductionReading reading = loadProduction();
     if (!reading.ok) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         showStartUpFailure("quillmoth_studio");
@@ -63,7 +63,10 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Demo demo;
-        if (!demo.build(window.width(), window.height(), studioBuild(reading))) {
+        const bool built = demo.build(window.width(), window.height(), studioBuild(reading));
+        // The pictures are on the GPU now; a saved one is read from its file.
+        reading.pictures = {};
+        if (!built) {
             status = 1;
         } else {
             Studio studio(options, production, window, gui, demo);
