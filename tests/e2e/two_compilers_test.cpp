@@ -136,9 +136,10 @@ TEST(TwoCompilers, EachConstructIsReportedAtTheAuthorsLineWithItsKind) {
                 EXPECT_EQ(run->out.find(said), std::string::npos) << said << "\n" << run->out;
             EXPECT_TRUE(hasLine(run->out, "[studio] check: the reference compiler accepts 3 of 3 programs", ""));
         }
-        if (c.status == 0 && c.strictStatus == 1)
+        if (c.status == 0 && c.strictStatus == 1) {
             EXPECT_TRUE(hasLine(strict.out, "[studio] check: warnings in 1 of 3 programs, which --strict refuses", ""))
                 << strict.out;
+        }
     }
 }
 

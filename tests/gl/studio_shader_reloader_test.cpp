@@ -219,9 +219,22 @@ TEST_F(StudioShaderReloader, ARebuiltProgramIsCheckedAfterItsBuildAndItsNotesSta
     reloader_.look();
     printed([&] { reloader_.rebuild({a_.get()}, 0); });
     const std::string clean = settle();
-    if (referenceCompilerAvailable())
+    if (referenceCompilerAvailable()) {
         EXPECT_THAT(clean, HasSubstr("[studio] reference compiler: ./res/shader/a.glsl (A) accepted, 0 errors"));
+    }
     EXPECT_EQ(reloader_.lastNotes(), "");
+}
+
+// A program the studio starts with says its driver's warnings when it is
+// watched; its reference check waits for a save.
+TEST_F(StudioShaderReloader, AProgramWatchedWithTheDriversWarningsSaysThemAtOnce) {
+    writeFile("res/shader/w.glsl", "#version 410\nout vec4 colour;\nvoid main() {\n    vec4 c;\n    colour = c;\n}\n");
+    std::unique_ptr<ShaderProgram> warned = build("W", "./res/shader/w.glsl");
+    ASSERT_NE(warned->programId, 0u);
+    const std::string out = printed([&] { reloader_.watch(*warned, "./res/shader/vert.glsl", "./res/shader/w.glsl"); });
+    EXPECT_THAT(out, HasSubstr("[studio] the driver warns on ./res/shader/w.glsl (W):\n./res/shader/w.glsl:5:"));
+    EXPECT_EQ(out, reloader_.lastNotes());
+    EXPECT_FALSE(reloader_.checking());
 }
 
 TEST_F(StudioShaderReloader, AMissingMainFileIsBuiltOnceItAppears) {

@@ -48,7 +48,9 @@ TEST(ReferenceCompiler, CompilesEachStageAndLinksThemGivingEachMessageItsLine) {
         EXPECT_EQ(result.stages[1].log, c.log);
         EXPECT_EQ(result.accepted, c.accepted);
         EXPECT_NE(result.linkLog.find(c.linkLog), std::string::npos) << result.linkLog;
-        if (!c.compiled) EXPECT_EQ(result.linkLog, "") << "not linked";
+        if (!c.compiled) {
+            EXPECT_EQ(result.linkLog, "") << "not linked";
+        }
     }
 }
 
