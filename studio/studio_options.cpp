@@ -50,10 +50,8 @@ void define(CLI::App& app, StudioOptions& o) {
     cli::addValue(app, "--editor", "on|off", "show the track editor at start (default on; Tab toggles)", "on or off",
                   [&o](const std::string& value) { return readSwitch(value, o.editor); });
     app.add_flag("--log-frames", o.logFrames, "print the row of every frame drawn");
-    app.add_flag("--check", o.check,
-                 "build every program without a window, and read each with the reference\n"
-                 "compiler too; exit 0 when all build and it refuses none, 1 otherwise");
-    app.add_flag("--strict", o.strict, "with --check: a warning of either compiler fails it too");
+    app.add_flag("--check", o.check, "build every program without a window; exit 0 when all build, 1 otherwise");
+    app.add_flag("--strict", o.strict, "with --check: warnings fail it too (a refusal by either compiler always does)");
     app.add_option("--new", o.newFolder,
                    "make a production that plays at once in DIR (new or empty) from the song\n"
                    "FILE (WAV, FLAC, Ogg Vorbis or MP3): its tempo BPM, else estimated from\n"

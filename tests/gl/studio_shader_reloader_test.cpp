@@ -225,6 +225,18 @@ TEST_F(StudioShaderReloader, ARebuiltProgramIsCheckedAfterItsBuildAndItsNotesSta
     EXPECT_EQ(reloader_.lastNotes(), "");
 }
 
+// A program the studio starts with says its driver's warnings when it is
+// watched; its reference check waits for a save.
+TEST_F(StudioShaderReloader, AProgramWatchedWithTheDriversWarningsSaysThemAtOnce) {
+    writeFile("res/shader/w.glsl", "#version 410\nout vec4 colour;\nvoid main() {\n    vec4 c;\n    colour = c;\n}\n");
+    std::unique_ptr<ShaderProgram> warned = build("W", "./res/shader/w.glsl");
+    ASSERT_NE(warned->programId, 0u);
+    const std::string out = printed([&] { reloader_.watch(*warned, "./res/shader/vert.glsl", "./res/shader/w.glsl"); });
+    EXPECT_THAT(out, HasSubstr("[studio] the driver warns on ./res/shader/w.glsl (W):\n./res/shader/w.glsl:5:"));
+    EXPECT_EQ(out, reloader_.lastNotes());
+    EXPECT_FALSE(reloader_.checking());
+}
+
 TEST_F(StudioShaderReloader, AMissingMainFileIsBuiltOnceItAppears) {
     std::unique_ptr<ShaderProgram> late = build("Late", "./res/shader/late.glsl");
     ASSERT_EQ(late->programId, 0u);
