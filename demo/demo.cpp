@@ -231,6 +231,10 @@ void Demo::frame(Window& window, bool sizeChanged) {
 void Demo::render(const FrameInput& input) {
     const auto bindOutput = [&input] { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, input.framebuffer); };
     bindOutput();
+    // The same time again (a paused studio) draws the frame that time had.
+    repeatedFrame_ = anyFrame_ && input.seconds == lastInput_.seconds;
+    if (!repeatedFrame_) ++frameSerial_;
+    anyFrame_ = true;
     lastInput_ = input;
 
     const double row = input.row;
@@ -247,11 +251,6 @@ void Demo::render(const FrameInput& input) {
     ++framesRendered_;
 
     inputs_.setFrameTime(input.seconds, input.timeStep);
-    // The same time again (a paused studio) draws the frame that time had.
-    repeatedFrame_ = anyFrame_ && input.seconds == lastMemorySeconds_;
-    if (!repeatedFrame_) ++frameSerial_;
-    anyFrame_ = true;
-    lastMemorySeconds_ = input.seconds;
     const RenderTarget* sceneTargets[] = {&*ping_, &*pong_};
     const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
     for (int pass = 0; pass < 2; ++pass) {

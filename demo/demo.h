@@ -124,7 +124,6 @@ private:
     int64_t frameSerial_ = 0;
     bool repeatedFrame_ = false;
     bool anyFrame_ = false;  // since memory was last cleared
-    double lastMemorySeconds_ = 0.0;
     std::optional<ShaderProgram> composite_;
     std::optional<ShaderProgram> present_;
     SyncTrack* pingTrack_ = nullptr;

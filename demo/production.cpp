@@ -136,7 +136,8 @@ const size_t kMaxPictureNameBytes = 32;
 // The inputs every scene has without a line; a picture can't take their names.
 const char* const kBuiltInInputNames[] = {"Noise", "Spectrum", "Previous"};
 
-std::string pictureNameProblem(const std::string& name) {
+// A picture's or a buffer's name: scenes read it as a sampler, tNAME.
+std::string inputNameProblem(const std::string& name) {
     if (name.empty() || name[0] < 'A' || name[0] > 'Z') return "must start with an upper-case letter";
     if (name.size() > kMaxPictureNameBytes) return "is longer than 32 bytes";
     for (unsigned char c : name) {
@@ -148,20 +149,20 @@ std::string pictureNameProblem(const std::string& name) {
     return "";
 }
 
-struct PictureOption {
+// The option words of an `image` line: the reader reads them and the
+// printer writes them from here.
+struct FilterWord {
     const char* word;
-    bool isFilter;
     PictureFilter filter;
+};
+const FilterWord kFilterWords[] = {
+    {"nearest", PictureFilter::Nearest}, {"linear", PictureFilter::Linear}, {"mipmap", PictureFilter::Mipmap}};
+struct WrapWord {
+    const char* word;
     PictureWrap wrap;
 };
-const PictureOption kPictureOptions[] = {
-    {"nearest", true, PictureFilter::Nearest, PictureWrap::Repeat},
-    {"linear", true, PictureFilter::Linear, PictureWrap::Repeat},
-    {"mipmap", true, PictureFilter::Mipmap, PictureWrap::Repeat},
-    {"clamp", false, PictureFilter::Mipmap, PictureWrap::Clamp},
-    {"repeat", false, PictureFilter::Mipmap, PictureWrap::Repeat},
-    {"mirror", false, PictureFilter::Mipmap, PictureWrap::Mirror},
-};
+const WrapWord kWrapWords[] = {
+    {"clamp", PictureWrap::Clamp}, {"repeat", PictureWrap::Repeat}, {"mirror", PictureWrap::Mirror}};
 
 // A `channels` line, checked once every scene and picture is known: lines
 // come in any order.
@@ -280,7 +281,7 @@ struct Reader {
     bool bufferLine(size_t line, const std::vector<std::string>& words) {
         if (words.size() < 4) return fail(line, "buffer needs a scene, a name and a fragment file under res/shader/");
         if (words.size() > 4) return fail(line, "buffer takes a scene, a name and a file, not also '" + words[4] + "'");
-        const std::string nameProblem = pictureNameProblem(words[2]);
+        const std::string nameProblem = inputNameProblem(words[2]);
         if (!nameProblem.empty()) return fail(line, "buffer name '" + words[2] + "' " + nameProblem);
         const std::string fileProblem = pathProblem(words[3]);
         if (!fileProblem.empty()) return fail(line, "buffer file '" + words[3] + "' " + fileProblem);
@@ -351,7 +352,7 @@ struct Reader {
     bool picture(size_t line, const std::string& text, const std::vector<std::string>& words) {
         if (words.size() < 2) return fail(line, "image needs a name and a file under res/");
         const std::string& name = words[1];
-        const std::string nameProblem = pictureNameProblem(name);
+        const std::string nameProblem = inputNameProblem(name);
         if (!nameProblem.empty()) return fail(line, "image name '" + name + "' " + nameProblem);
         const auto [at, fresh] = pictureLines.emplace(name, line);
         if (!fresh)
@@ -361,24 +362,27 @@ struct Reader {
         bool filterGiven = false, wrapGiven = false;
         size_t word = 2;
         for (; word < words.size() && words[word].rfind("res/", 0) != 0; ++word) {
-            const PictureOption* option = nullptr;
-            for (const PictureOption& candidate : kPictureOptions) {
-                if (words[word] == candidate.word) option = &candidate;
+            const FilterWord* filter = nullptr;
+            const WrapWord* wrap = nullptr;
+            for (const FilterWord& candidate : kFilterWords) {
+                if (words[word] == candidate.word) filter = &candidate;
             }
-            if (!option)
+            for (const WrapWord& candidate : kWrapWords) {
+                if (words[word] == candidate.word) wrap = &candidate;
+            }
+            if (!filter && !wrap)
                 return fail(line, "image " + name + ": '" + words[word] +
                                       "' is not an option (nearest, linear, mipmap, clamp, repeat, mirror) nor a "
                                       "file under res/");
-            bool& given = option->isFilter ? filterGiven : wrapGiven;
+            bool& given = filter ? filterGiven : wrapGiven;
             if (given)
-                return fail(line, "image " + name + " is given two " + (option->isFilter ? "filters" : "wraps") +
-                                      " (one of " +
-                                      (option->isFilter ? "nearest, linear, mipmap" : "clamp, repeat, mirror") + ")");
+                return fail(line, "image " + name + " is given two " + (filter ? "filters" : "wraps") + " (one of " +
+                                      (filter ? "nearest, linear, mipmap" : "clamp, repeat, mirror") + ")");
             given = true;
-            if (option->isFilter)
-                entry.filter = option->filter;
+            if (filter)
+                entry.filter = filter->filter;
             else
-                entry.wrap = option->wrap;
+                entry.wrap = wrap->wrap;
         }
         if (word == words.size())
             return fail(line, "image " + name + " needs a file under res/ (e.g. res/pictures/logo.png)");
@@ -450,7 +454,8 @@ struct Reader {
 
 ProductionReading parseProduction(const std::string& text, const std::string& fileName) {
     ProductionReading reading;
-    Reader reader{fileName, Production{}, {}, false, {}, {}, {}, {}};
+    Reader reader;
+    reader.fileName = fileName;
     size_t start = 0, line = 0;
     // A leading byte-order mark is an editor's, not the author's.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
@@ -481,7 +486,7 @@ ProductionReading parseProduction(const std::string& text, const std::string& fi
     return reading;
 }
 
-ProductionReading loadProduction() {
+ProductionReading loadProduction(PictureLoading pictures) {
     const std::string path = std::string("./") + kProductionFile;
     FileInfo info;
     if (!fileInfo(path, info)) {
@@ -499,7 +504,7 @@ ProductionReading loadProduction() {
         return reading;
     }
     ProductionReading reading = parseProduction(text);
-    if (!reading.ok) return reading;
+    if (!reading.ok || pictures == PictureLoading::Skip) return reading;
     // Every picture before any window: one that can't be read stops the
     // program as a bad line does. Each is decoded on a thread of its own, so
     // large pictures load side by side on every core.
@@ -530,21 +535,17 @@ ProductionReading loadProduction() {
 }
 
 const char* pictureFilterWord(PictureFilter filter) {
-    switch (filter) {
-    case PictureFilter::Nearest: return "nearest";
-    case PictureFilter::Linear: return "linear";
-    case PictureFilter::Mipmap: break;
+    for (const FilterWord& entry : kFilterWords) {
+        if (entry.filter == filter) return entry.word;
     }
-    return "mipmap";
+    return "";
 }
 
 const char* pictureWrapWord(PictureWrap wrap) {
-    switch (wrap) {
-    case PictureWrap::Clamp: return "clamp";
-    case PictureWrap::Mirror: return "mirror";
-    case PictureWrap::Repeat: break;
+    for (const WrapWord& entry : kWrapWords) {
+        if (entry.wrap == wrap) return entry.word;
     }
-    return "repeat";
+    return "";
 }
 
 bool readTempo(const std::string& word, double& beatsPerMinute) {

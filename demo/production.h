@@ -120,10 +120,14 @@ struct ProductionReading {
 // file in the error.
 ProductionReading parseProduction(const std::string& text, const std::string& fileName = kProductionFile);
 
+// Whether loadProduction decodes the pictures: a program that draws no scene
+// (the sound plot) needn't.
+enum class PictureLoading { Decode, Skip };
+
 // Reads ./res/production.conf when there is one (the shipped production when
 // there is none), and decodes the pictures it names. Prints nothing: a program
 // prints `error` as it is and stops.
-ProductionReading loadProduction();
+ProductionReading loadProduction(PictureLoading pictures = PictureLoading::Decode);
 
 // The option words of an `image` line, as the file writes them.
 const char* pictureFilterWord(PictureFilter filter);

@@ -81,10 +81,6 @@ bool SceneInputs::build(const std::vector<PictureEntry>& entries, const std::vec
     noise_.emplace(noiseSpec, noise.pixels.data());
     const uint8_t blackTexel[4] = {0, 0, 0, 0};
     black_.emplace(TextureSpec{}, blackTexel);
-
-    MusicInfo info;
-    std::string why;
-    sampleRate_ = !musicPath.empty() && probeMusicFile(musicPath, info, why) ? info.sampleRate : 0;
     return true;
 }
 
@@ -111,9 +107,9 @@ void SceneInputs::setFrameTime(double seconds, double timeStep) {
     spectrumFresh_ = false;
 }
 
-const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t picture) const {
+const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t index) const {
     switch (kind) {
-    case SceneInputKind::Picture: return picture < pictures_.size() ? &pictures_[picture] : &*black_;
+    case SceneInputKind::Picture: return index < pictures_.size() ? &pictures_[index] : &*black_;
     case SceneInputKind::Noise: return &*noise_;
     case SceneInputKind::Spectrum: return spectrum_ ? &*spectrum_ : &*black_;
     case SceneInputKind::Buffer:
@@ -158,7 +154,10 @@ SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& progra
         const bool is2d = sampler.glType == GL_SAMPLER_2D;
         const Texture* texture = is2d && !readsMemory(choice.kind) ? textureFor(choice.kind, choice.index) : nullptr;
         binding.samplers.push_back({sampler.location, unit++, texture, choice.kind, choice.index, is2d});
-        if (choice.kind == SceneInputKind::Spectrum) loadMusic();
+        if (choice.kind == SceneInputKind::Spectrum) {
+            binding.readsSpectrum = true;
+            loadMusic();
+        }
     }
     for (size_t channel = 0; channel < kChannelCount; ++channel) {
         const SceneInputChoice choice = channelInputFor(channels[channel], entries_, buffers);
@@ -173,6 +172,13 @@ SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& progra
     binding.channelTime = locationIfUsed(program, kChannelTime);
     binding.sampleRate = locationIfUsed(program, kSampleRate);
     binding.frameRate = locationIfUsed(program, kFrameRate);
+    // The rate alone, from the header, for a scene that reads it and not the
+    // spectrum (whose decoding gives it too).
+    if (binding.sampleRate >= 0 && sampleRate_ == 0 && !musicPath_.empty()) {
+        MusicInfo info;
+        std::string why;
+        if (probeMusicFile(musicPath_, info, why)) sampleRate_ = info.sampleRate;
+    }
     bindings_.push_back(std::move(binding));
     return bindings_.back();
 }
@@ -222,10 +228,7 @@ void SceneInputs::bind(ShaderProgram& program, const ChannelList& channels, cons
                        const PassMemory* memory) {
     if (program.programId == 0 || !black_) return;
     ProgramBinding& binding = bindingFor(program, channels, buffers);
-    bool readsSpectrum = false;
-    for (const SamplerBinding& sampler : binding.samplers)
-        readsSpectrum = readsSpectrum || sampler.kind == SceneInputKind::Spectrum;
-    if (readsSpectrum && !spectrumFresh_) makeSpectrum();
+    if (binding.readsSpectrum && !spectrumFresh_) makeSpectrum();
     for (const SamplerBinding& sampler : binding.samplers) {
         if (sampler.texture) {
             sampler.texture->bind(sampler.unit);

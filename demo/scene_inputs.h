@@ -96,6 +96,7 @@ private:
         std::vector<SamplerBinding> samplers;
         std::array<ChannelBinding, kChannelCount> channelInputs{};
         MemoryNeeds memory;
+        bool readsSpectrum = false;  // by tSpectrum or an iChannel that names it
         GLint channelResolution = -1;
         GLint channelTime = -1;
         GLint sampleRate = -1;
@@ -106,7 +107,7 @@ private:
                                const std::vector<BufferEntry>& buffers);
     static GLuint memoryTexture(const PassMemory* memory, SceneInputKind kind, size_t index);
     void loadMusic();
-    const Texture* textureFor(SceneInputKind kind, size_t picture) const;
+    const Texture* textureFor(SceneInputKind kind, size_t index) const;
     void makeSpectrumTexture();
     void makeSpectrum();
 

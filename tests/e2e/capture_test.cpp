@@ -104,15 +104,7 @@ protected:
         writeTrack(dir.path() + "/res/rocket/sync_pingScene.track", {{0, 3.0f, 0}, {kSwitchRow, 7.0f, 0}});
     }
 
-    // Runs the capture with no display at all.
-    RunResult capture(const std::vector<std::string>& arguments) {
-        RunOptions options;
-        options.program = QUILLMOTH_CAPTURE_EXE;
-        options.arguments = arguments;
-        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-        options.timeoutSeconds = 120.0;
-        return runQuillmoth(dir.path(), options);
-    }
+    RunResult capture(const std::vector<std::string>& arguments) { return runCapture(dir.path(), arguments); }
 
     capture_test::DecodedMedia decode(const std::string& relative) {
         capture_test::DecodedMedia media;

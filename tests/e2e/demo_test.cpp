@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
-
 std::string loadedLine(const std::string& fragmentFile) { return "[shader] Shader ./" + fragmentFile + " loaded\n"; }
 
 size_t count(const std::string& text, const std::string& what) {
@@ -155,17 +153,8 @@ TEST(Demo, ACompileErrorInAnIncludedFileIsReportedAgainstThatFile) {
     EXPECT_EQ(count(run.out, " loaded\n"), 31u);
 }
 
-bool near(const int got[3], const int want[3]) {
-    for (int c = 0; c < 3; ++c) {
-        if (got[c] < want[c] - 2 || got[c] > want[c] + 2) return false;
-    }
-    return true;
-}
-
 // Runs the fixture with the given track files and gives the colour at the
-// centre of the screen: the expected one as soon as it shows (start-up on a
-// software rasteriser is slow), or the last one seen after a generous wait,
-// read once more after a pause so that a passing glimpse doesn't count.
+// centre of the screen (see playUntilTheScreenCentreShows).
 void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
                       const std::map<std::string, std::string>& extraFiles, const int want[3], int got[3]) {
     TempDir dir;
@@ -174,19 +163,7 @@ void screenWithTracks(const std::map<std::string, std::vector<SyncKey>>& tracks,
         writeTrack(dir.path() + "/res/rocket/sync_" + name + ".track", keys);
     }
     for (const auto& [path, content] : extraFiles) writeFile(dir.path() + "/" + path, content);
-    EXPECT_EQ(std::system("xsetroot -solid black"), 0);
-    RunOptions options;
-    options.waitFor = kLastProgramLoaded;
-    options.whileRunning = [&](int pid) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (screenCentreColour(got) && near(got, want)) break;
-            usleep(100000);
-        }
-        usleep(300000);
-        screenCentreColour(got);
-        askPlayerToQuit(pid);
-    };
-    const RunResult run = runQuillmoth(dir.path(), options);
+    const RunResult run = playUntilTheScreenCentreShows(dir.path(), want, 2, got);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
 }
 

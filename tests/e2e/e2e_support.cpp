@@ -1,5 +1,7 @@
 #include "e2e_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -126,6 +128,39 @@ RunResult runQuillmoth(const std::string& workingDirectory, const RunOptions& op
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return result;
+}
+
+bool coloursNear(const int a[3], const int b[3], int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        if (a[c] < b[c] - tolerance || a[c] > b[c] + tolerance) return false;
+    }
+    return true;
+}
+
+RunResult playUntilTheScreenCentreShows(const std::string& workingDirectory, const int want[3], int tolerance,
+                                        int got[3]) {
+    EXPECT_EQ(std::system("xsetroot -solid black"), 0);
+    RunOptions options;
+    options.waitFor = kLastProgramLoaded;
+    options.whileRunning = [&](int pid) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (screenCentreColour(got) && coloursNear(got, want, tolerance)) break;
+            usleep(100000);
+        }
+        usleep(300000);
+        screenCentreColour(got);
+        askPlayerToQuit(pid);
+    };
+    return runQuillmoth(workingDirectory, options);
+}
+
+RunResult runCapture(const std::string& workingDirectory, const std::vector<std::string>& arguments) {
+    RunOptions options;
+    options.program = QUILLMOTH_CAPTURE_EXE;
+    options.arguments = arguments;
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.timeoutSeconds = 120.0;
+    return runQuillmoth(workingDirectory, options);
 }
 
 bool screenCentreColour(int rgb[3]) {

@@ -46,3 +46,21 @@ std::string outputSoFar(const std::string& workingDirectory);
 
 // The colour of the pixel at the centre of the X screen, 8-bit RGB.
 bool screenCentreColour(int rgb[3]);
+
+// What the player prints when its last program is built: its picture is
+// about to show.
+inline constexpr const char* kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
+
+// Every channel of `a` within `tolerance` of `b`'s.
+bool coloursNear(const int a[3], const int b[3], int tolerance);
+
+// Runs the player in `workingDirectory` on a black screen and gives the
+// colour at the centre of the screen in `got`: `want` as soon as it shows
+// (start-up on a software rasteriser is slow), or the last one seen after a
+// generous wait, read once more after a pause so that a passing glimpse
+// doesn't count. Then asks the player to end.
+RunResult playUntilTheScreenCentreShows(const std::string& workingDirectory, const int want[3], int tolerance,
+                                        int got[3]);
+
+// Runs the capture in `workingDirectory` with no display at all.
+RunResult runCapture(const std::string& workingDirectory, const std::vector<std::string>& arguments);

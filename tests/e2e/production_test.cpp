@@ -53,15 +53,6 @@ bool isColour(const std::vector<uint8_t>& rgb, int width, int height, int scene)
     return true;
 }
 
-RunOptions captureOptions(std::vector<std::string> arguments) {
-    RunOptions options;
-    options.program = QUILLMOTH_CAPTURE_EXE;
-    options.arguments = std::move(arguments);
-    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    options.timeoutSeconds = 120.0;
-    return options;
-}
-
 TEST(Production, TheCaptureShowsTheSceneItsTempoAndSceneListSelect) {
     TempDir dir;
     writeProduction(dir.path(), 3.0);
@@ -69,8 +60,8 @@ TEST(Production, TheCaptureShowsTheSceneItsTempoAndSceneListSelect) {
     // frame 20 (row 4 at 2 rows a second). At the shipped tempo it would come
     // at frame 3, and the shipped table's scene 0 or 1 would draw neither
     // colour.
-    const RunResult run = runQuillmoth(
-        dir.path(), captureOptions({"--out", "out/garden.mkv", "--size", "32x18", "--fps", "10", "--frames", "0:30"}));
+    const RunResult run =
+        runCapture(dir.path(), {"--out", "out/garden.mkv", "--size", "32x18", "--fps", "10", "--frames", "0:30"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     capture_test::DecodedMedia media;
     std::string error;
@@ -97,8 +88,8 @@ TEST(Production, AMainImageSceneDrawsItsColour) {
               "    fragColor = vec4(uv.x, 0.25 + step(100.0, iTime), 0.75 * uv.y, 1.0);\n"
               "}\n");
     writeFile(dir.path() + "/res/production.conf", "name Image\nmusic res/garden.wav\nscene Image image.glsl\n");
-    const RunResult run = runQuillmoth(dir.path(), captureOptions({"--out", "out/f.mkv", "--size", "64x36", "--fps",
-                                                                   "10", "--frames", "5:6", "--no-audio"}));
+    const RunResult run = runCapture(
+        dir.path(), {"--out", "out/f.mkv", "--size", "64x36", "--fps", "10", "--frames", "5:6", "--no-audio"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     capture_test::DecodedMedia media;
     std::string error;
@@ -148,7 +139,7 @@ TEST(Production, ABadLineStopsThePlayerAndTheCaptureNamingIt) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--out", "out/x.mkv", "--size", "32x18"},
           std::vector<std::string>{"--join", "out/joined.mp4", "a.mp4", "b.mp4"}}) {
-        const RunResult capture = runQuillmoth(dir.path(), captureOptions(arguments));
+        const RunResult capture = runCapture(dir.path(), arguments);
         EXPECT_EQ(capture.exitStatus, 1) << arguments[0];
         EXPECT_EQ(capture.err, message) << arguments[0];
     }

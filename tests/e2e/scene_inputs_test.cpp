@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kLastProgramLoaded = "Shader ./res/shader/render_quad_frag.glsl loaded";
 const int kRate = 44100;
 
 // A 4x4 RGBA picture whose corners are red (top left), green (top right),
@@ -58,13 +55,6 @@ const char* const kCornersCheckScene =
     "    fragColor = upright ? vec4(0.2, 0.8, 0.4, 1.0) : vec4(1.0, 0.0, 0.0, 1.0);\n"
     "}\n";
 
-bool near(const int got[3], const int want[3]) {
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(got[c] - want[c]) > 2) return false;
-    }
-    return true;
-}
-
 TEST(ScenePicture, APicturesCornersReachTheScreenUprightWithTheirStoredValues) {
     TempDir dir;
     writeFixtureRes(dir.path(), 30.0);
@@ -72,21 +62,9 @@ TEST(ScenePicture, APicturesCornersReachTheScreenUprightWithTheirStoredValues) {
     writeFile(dir.path() + "/res/shader/check.glsl", kCornersCheckScene);
     writeFile(dir.path() + "/res/production.conf",
               "image Corners nearest clamp res/pictures/corners.png\nscene Check check.glsl\n");
-    ASSERT_EQ(std::system("xsetroot -solid black"), 0);
     const int want[3] = {51, 204, 102};
     int got[3] = {-1, -1, -1};
-    RunOptions options;
-    options.waitFor = kLastProgramLoaded;
-    options.whileRunning = [&](int pid) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (screenCentreColour(got) && near(got, want)) break;
-            usleep(100000);
-        }
-        usleep(300000);
-        screenCentreColour(got);
-        askPlayerToQuit(pid);
-    };
-    const RunResult run = runQuillmoth(dir.path(), options);
+    const RunResult run = playUntilTheScreenCentreShows(dir.path(), want, 2, got);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << "channel " << c << " (red: a corner is wrong)";
 }
@@ -113,14 +91,7 @@ protected:
         writeSineMusic(dir.path() + "/res/vexel_aineet.wav", 2.0);
     }
 
-    RunResult capture(const std::vector<std::string>& arguments) {
-        RunOptions options;
-        options.program = QUILLMOTH_CAPTURE_EXE;
-        options.arguments = arguments;
-        options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-        options.timeoutSeconds = 120.0;
-        return runQuillmoth(dir.path(), options);
-    }
+    RunResult capture(const std::vector<std::string>& arguments) { return runCapture(dir.path(), arguments); }
 
     capture_test::DecodedMedia decode(const std::string& relative) {
         capture_test::DecodedMedia media;
@@ -259,13 +230,6 @@ TEST_F(SceneSpectrum, SegmentsOfACaptureWithMemoryJoinIntoTheWholeCapture) {
     EXPECT_NEAR(whole.frames[0][(18 * 64 + 32) * 3], 101 * 255 / 256, 2);
 }
 
-bool nearColour(const int got[3], const int want[3]) {
-    for (int c = 0; c < 3; ++c) {
-        if (std::abs(got[c] - want[c]) > 3) return false;
-    }
-    return true;
-}
-
 // The README's web multipass shader, pasted as it says: the player's screen
 // and the capture's frame show the colour its buffer eases to.
 TEST_F(SceneSpectrum, TheReadmesPastedMultipassShaderDrawsTheSameInThePlayerAndTheCapture) {
@@ -279,22 +243,39 @@ TEST_F(SceneSpectrum, TheReadmesPastedMultipassShaderDrawsTheSameInThePlayerAndT
     const uint8_t* centre = &media.frames[0][(18 * 64 + 32) * 3];
     const int captured[3] = {centre[0], centre[1], centre[2]};
     const int want[3] = {51, 153, 230};
-    EXPECT_TRUE(nearColour(captured, want)) << captured[0] << "," << captured[1] << "," << captured[2];
+    EXPECT_TRUE(coloursNear(captured, want, 3)) << captured[0] << "," << captured[1] << "," << captured[2];
 
-    ASSERT_EQ(std::system("xsetroot -solid black"), 0);
     int got[3] = {-1, -1, -1};
-    RunOptions options;
-    options.waitFor = kLastProgramLoaded;
-    options.whileRunning = [&](int pid) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (screenCentreColour(got) && nearColour(got, captured)) break;
-            usleep(100000);
-        }
-        askPlayerToQuit(pid);
-    };
-    const RunResult played = runQuillmoth(dir.path(), options);
+    const RunResult played = playUntilTheScreenCentreShows(dir.path(), captured, 3, got);
     EXPECT_EQ(played.exitStatus, 0) << played.err;
-    EXPECT_TRUE(nearColour(got, captured)) << got[0] << "," << got[1] << "," << got[2];
+    EXPECT_TRUE(coloursNear(got, captured, 3)) << got[0] << "," << got[1] << "," << got[2];
+}
+
+// The production printer says the inputs as the programs read them: the
+// release packs the pictures by its image lines.
+TEST_F(SceneSpectrum, TheProductionPrinterSaysThePicturesChannelsAndBuffers) {
+    writeCornersPng(dir.path() + "/res/my pictures/logo.png");
+    writeFile(dir.path() + "/res/production.conf",
+              "scene Fluid fluid.glsl\n"
+              "scene Fluid fluid2.glsl\n"
+              "image Logo nearest res/my pictures/logo.png\n"
+              "buffer Fluid Dye dye.glsl\n"
+              "channels Fluid Dye noise\n"
+              "channels Fluid.Dye previous Logo spectrum\n");
+    RunOptions options;
+    options.program = QUILLMOTH_PRODUCTION_EXE;
+    const RunResult run = runQuillmoth(dir.path(), options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const size_t from = run.out.find("scene Fluid fluid.glsl\n");
+    ASSERT_NE(from, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(from),
+              "scene Fluid fluid.glsl\n"
+              "scene Fluid fluid2.glsl\n"
+              "image Logo nearest repeat res/my pictures/logo.png\n"
+              "channels Fluid Dye noise none none\n"
+              "buffer Fluid Dye dye.glsl\n"
+              "channels Fluid.Dye previous Logo spectrum none\n"
+              "inputs tNoise tSpectrum tPrevious tLogo\n");
 }
 
 // Every bad input ends the program before it builds or writes anything, with

@@ -9,17 +9,12 @@
 #include "gpu/render_target.h"
 #include "image/picture_file.h"
 #include "image/png_writer.h"
-#include "io/file_stamp.h"
 #include "shader/shader_program.h"
 #include "studio/picture_reloader.h"
 
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,24 +25,14 @@ const char* const kShow =
     "#version 410\nuniform sampler2D tLogo;\nout vec4 colour;\n"
     "void main() { colour = texture(tLogo, vec2(0.5)); }\n";
 
-// A one-colour picture, saved as an editor saves it: seen as a save even
-// where file times are coarse.
+// A one-colour picture, saved as an editor saves it.
 void savePicture(const std::string& path, uint8_t r, uint8_t g, uint8_t b, int side = 2) {
-    const FileStamp before = stampFile(path);
-    const std::vector<uint8_t> rgb(static_cast<size_t>(side) * side * 3, 0);
-    std::vector<uint8_t> pixels = rgb;
+    std::vector<uint8_t> pixels(static_cast<size_t>(side) * side * 3, 0);
     for (size_t i = 0; i < pixels.size(); i += 3) pixels[i] = r, pixels[i + 1] = g, pixels[i + 2] = b;
-    std::string error;
-    ASSERT_TRUE(png::writePng(path, side, side, 3, pixels.data(), side * 3, error)) << error;
-    if (sameStamp(before, stampFile(path)))
-        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
-}
-
-void saveText(const std::string& path, const std::string& text) {
-    const FileStamp before = stampFile(path);
-    writeFile(path, text);
-    if (sameStamp(before, stampFile(path)))
-        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    saveAsAnEditorDoes(path, [&] {
+        std::string error;
+        ASSERT_TRUE(png::writePng(path, side, side, 3, pixels.data(), side * 3, error)) << error;
+    });
 }
 
 class StudioPictureReloader : public GlTempDirTest {
@@ -100,7 +85,7 @@ TEST_F(StudioPictureReloader, ASavedPictureIsDrawnABrokenOneKeepsTheLastGoodOneA
     EXPECT_EQ(drawn(), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ(reloader.lastError(), "");
 
-    saveText("res/logo.png", "half a save");
+    saveAsAnEditorDoes("res/logo.png", "half a save");
     std::string printed = printedBy([&] { EXPECT_EQ(reloader.look(inputs), 0); });
     EXPECT_THAT(reloader.lastError(), HasSubstr("res/logo.png: "));
     EXPECT_THAT(reloader.lastError(), HasSubstr("(the last good picture stays)"));

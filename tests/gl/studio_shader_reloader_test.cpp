@@ -3,7 +3,6 @@
 // with the report, and a fix brings the new one.
 #include "gl_fixture.h"
 
-#include "io/file_stamp.h"
 #include "shader/reference_compiler.h"
 #include "shader/shader_program.h"
 #include "studio/shader_reloader.h"
@@ -13,13 +12,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,14 +30,7 @@ std::string fragment(const char* uniform) {
            ";\nvoid main() { colour = vec4(k + " + uniform + "); }\n";
 }
 
-// Saves as an editor does, and makes sure the save is seen as one even
-// where file times are coarse.
-void save(const std::string& path, const std::string& text) {
-    const FileStamp before = stampFile(path);
-    writeFile(path, text);
-    if (sameStamp(before, stampFile(path)))
-        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
-}
+void save(const std::string& path, const std::string& text) { saveAsAnEditorDoes(path, text); }
 
 class StudioShaderReloader : public GlTempDirTest {
 protected:

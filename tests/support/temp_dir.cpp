@@ -1,6 +1,9 @@
 #include "support/temp_dir.h"
 
+#include "io/file_stamp.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +75,17 @@ bool readFile(const std::string& path, std::string& content) {
     if (in.bad()) return false;
     content = text.str();
     return true;
+}
+
+void saveAsAnEditorDoes(const std::string& path, const std::function<void()>& write) {
+    const FileStamp before = stampFile(path);
+    write();
+    if (sameStamp(before, stampFile(path)))
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+}
+
+void saveAsAnEditorDoes(const std::string& path, const std::string& content) {
+    saveAsAnEditorDoes(path, [&] { writeFile(path, content); });
 }
 
 std::string readFile(const std::string& path) {

@@ -3,6 +3,7 @@
 // writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ private:
 // Writes the bytes of `content` to the file, creating its folders.
 void writeFile(const std::string& path, const std::string& content);
 void writeFile(const std::string& path, const std::vector<unsigned char>& content);
+// Runs `write`, which writes the file at `path`, as an editor's save that a
+// watcher must see: where file times are coarse and the file's stamp would
+// not change, its time moves a second on.
+void saveAsAnEditorDoes(const std::string& path, const std::function<void()>& write);
+// The same for `content` written whole.
+void saveAsAnEditorDoes(const std::string& path, const std::string& content);
 // The whole file, or "" when it can't be read.
 std::string readFile(const std::string& path);
 // The whole file into `content`; false when it can't be opened or read.

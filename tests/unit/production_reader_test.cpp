@@ -183,6 +183,19 @@ TEST(ProductionReader, PicturesAndChannelsInAnyOrder) {
     EXPECT_EQ(shipped.production.scenes[1].channels[0], "none");
 }
 
+TEST(ProductionReader, EachPictureOptionIsReadAndWrittenWithTheSameWord) {
+    for (const PictureFilter filter : {PictureFilter::Nearest, PictureFilter::Linear, PictureFilter::Mipmap}) {
+        for (const PictureWrap wrap : {PictureWrap::Clamp, PictureWrap::Repeat, PictureWrap::Mirror}) {
+            const std::string line =
+                std::string("image Sky ") + pictureWrapWord(wrap) + " " + pictureFilterWord(filter) + " res/sky.png";
+            const ProductionReading r = read(line);
+            ASSERT_TRUE(r.ok) << line << ": " << r.error;
+            EXPECT_EQ(r.production.pictures[0].filter, filter) << line;
+            EXPECT_EQ(r.production.pictures[0].wrap, wrap) << line;
+        }
+    }
+}
+
 TEST(ProductionReader, EachBadPictureOrChannelsLineIsNamedWithItsNumberAndWhy) {
     struct Case {
         std::string text;

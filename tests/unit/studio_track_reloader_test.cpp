@@ -1,6 +1,5 @@
 // The studio's track reload against real files: the text form edited, a
 // compiled file replaced on its own, and broken text.
-#include "io/file_stamp.h"
 #include "studio/track_reloader.h"
 #include "support/temp_dir.h"
 #include "sync/sync_device.h"
@@ -56,15 +55,7 @@ protected:
         EXPECT_TRUE(loadTrackFile(trackFilePath("res/rocket/sync", name), keys, error)) << name << ": " << error;
         return keys;
     }
-    // Saves a file as an editor does, and makes sure the save is seen as
-    // one even on a file system with coarse times.
-    static void save(const std::string& path, const std::string& text) {
-        const FileStamp before = stampFile(path);
-        writeFile(path, text);
-        if (sameStamp(before, stampFile(path))) {
-            fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
-        }
-    }
+    static void save(const std::string& path, const std::string& text) { saveAsAnEditorDoes(path, text); }
 
     std::unique_ptr<SyncDevice> device_;
     TrackDocument document_;
@@ -137,10 +128,7 @@ TEST_F(StudioTrackReloader, AParseErrorNamesFileAndLineAndKeepsTheKeys) {
 
 TEST_F(StudioTrackReloader, ACompiledFileChangedOnItsOwnIsReadAgain) {
     const std::string path = trackFilePath("res/rocket/sync", "Basic:rLevel");
-    const FileStamp before = stampFile(path);
-    writeTrack("Basic:rLevel", {{0, 9.0f, 0}});
-    if (sameStamp(before, stampFile(path)))
-        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    saveAsAnEditorDoes(path, [&] { writeTrack("Basic:rLevel", {{0, 9.0f, 0}}); });
     testing::internal::CaptureStdout();
     EXPECT_TRUE(reloader_->look());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[studio] track Basic:rLevel reloaded from " + path + "\n");

@@ -35,18 +35,19 @@ void printProduction(const Production& p) {
         std::printf("channels %s %s %s %s %s\n", target.c_str(), channels[0].c_str(), channels[1].c_str(),
                     channels[2].c_str(), channels[3].c_str());
     };
-    // A scene's buffers once, however many programs share its name.
+    // A scene's channels and buffers once, however many programs share its
+    // name.
     std::vector<std::string> named;
     for (const SceneEntry& scene : p.scenes) {
-        printChannels(scene.name, scene.channels);
         if (std::find(named.begin(), named.end(), scene.name) != named.end()) continue;
         named.push_back(scene.name);
+        printChannels(scene.name, scene.channels);
         for (const BufferEntry& buffer : scene.buffers) {
             std::printf("buffer %s %s %s\n", scene.name.c_str(), buffer.name.c_str(), buffer.fragmentFile.c_str());
             printChannels(bufferProgramName(scene, buffer), buffer.channels);
         }
     }
-    std::printf("inputs tNoise tSpectrum");
+    std::printf("inputs tNoise tSpectrum tPrevious");
     for (const PictureEntry& picture : p.pictures) std::printf(" %s", picture.samplerName().c_str());
     std::printf("\n");
 }

@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     int answeredStatus = 0;
     if (cli::answered(kProgram, options, answeredStatus)) return answeredStatus;
     // Rows count at the production's tempo, as the programs count them.
-    const ProductionReading reading = loadProduction();
+    const ProductionReading reading = loadProduction(PictureLoading::Skip);
     if (!reading.ok) {
         std::fprintf(stderr, "%s\n", reading.error.c_str());
         return 1;
