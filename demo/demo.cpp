@@ -121,15 +121,20 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
                      options.reportMode);
     if (options.refuseUnbuilt) {
         bool unbuilt = false;
-        const auto say = [&unbuilt](const ShaderProgram& program, const SceneEntry& entry) {
+        const auto say = [&unbuilt](const ShaderProgram& program, const std::string& path) {
             if (program.programId != 0) return;
-            std::printf("[demo] %s (%s) did not build\n", fragmentPath(entry).c_str(), entry.name.c_str());
+            std::printf("[demo] %s (%s) did not build\n", path.c_str(), program.name.c_str());
             unbuilt = true;
         };
         const size_t first = scenes_.size() - options.scenes.size();
-        for (size_t i = 0; i < options.scenes.size(); ++i) say(scenes_[first + i], options.scenes[i]);
-        say(*composite_, kCompositeProgram);
-        say(*present_, kPresentProgram);
+        for (size_t i = 0; i < options.scenes.size(); ++i) {
+            const SceneEntry& scene = options.scenes[i];
+            for (size_t b = 0; b < scene.buffers.size(); ++b)
+                say(memory_[i].buffers[b], std::string(kShaderDirectory) + scene.buffers[b].fragmentFile);
+            say(scenes_[first + i], fragmentPath(scene));
+        }
+        say(*composite_, fragmentPath(kCompositeProgram));
+        say(*present_, fragmentPath(kPresentProgram));
         if (unbuilt) return false;
     }
 

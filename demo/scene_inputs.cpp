@@ -134,12 +134,12 @@ MemoryNeeds SceneInputs::memoryNeeds(const ShaderProgram& program, const Channel
 
 SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& program, const ChannelList& channels,
                                                      const std::vector<BufferEntry>& buffers) {
+    // A program is drawn with its own scene's channels and buffers alone.
     for (ProgramBinding& binding : bindings_) {
-        if (binding.buildId == program.buildId && binding.channels == channels) return binding;
+        if (binding.buildId == program.buildId) return binding;
     }
     ProgramBinding binding;
     binding.buildId = program.buildId;
-    binding.channels = channels;
     const std::string file = program.stageFiles[0].empty() ? program.name : program.stageFiles[0].front();
     const auto note = [&](SceneInputKind kind) {
         if (kind == SceneInputKind::Spectrum) makeSpectrumTexture();

@@ -92,7 +92,6 @@ private:
     // Worked out once per build of a program.
     struct ProgramBinding {
         uint64_t buildId = 0;
-        ChannelList channels;
         std::vector<SamplerBinding> samplers;
         std::array<ChannelBinding, kChannelCount> channelInputs{};
         MemoryNeeds memory;

@@ -251,6 +251,17 @@ TEST_F(SceneSpectrum, TheReadmesPastedMultipassShaderDrawsTheSameInThePlayerAndT
     EXPECT_TRUE(coloursNear(got, captured, 3)) << got[0] << "," << got[1] << "," << got[2];
 }
 
+// A buffer that does not build is refused as a scene is: the capture
+// writes no black frames for it.
+TEST_F(SceneSpectrum, TheCaptureRefusesABufferThatDoesNotBuild) {
+    writeFile(dir.path() + "/res/shader/broken.glsl", "void mainImage(out vec4 c, in vec2 p) { c = nothing; }\n");
+    writeFile(dir.path() + "/res/production.conf", "buffer Basic A broken.glsl\n");
+    const RunResult run = capture({"--out", "out/f.mkv", "--size", "64x36", "--frames", "0:2", "--no-audio"});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.out.find("[demo] ./res/shader/broken.glsl (Basic.A) did not build\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir.path() + "/out/f.mkv"));
+}
+
 // The production printer says the inputs as the programs read them: the
 // release packs the pictures by its image lines.
 TEST_F(SceneSpectrum, TheProductionPrinterSaysThePicturesChannelsAndBuffers) {
