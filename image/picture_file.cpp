@@ -8,6 +8,7 @@
 // the header's size checked on the way, before a pixel is decoded.
 #include "image/picture_file.h"
 
+#include "io/byte_order.h"
 #include "io/regular_file.h"
 
 #include <array>
@@ -38,13 +39,6 @@ struct PictureHeader {
     int64_t height = 0;
     int bitsPerChannel = 8;
 };
-
-uint32_t be32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-uint32_t be16(const uint8_t* p) { return (static_cast<uint32_t>(p[0]) << 8) | static_cast<uint32_t>(p[1]); }
 
 bool sniffPictureFormat(const uint8_t* bytes, size_t size, PictureFormat& format) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -77,16 +71,11 @@ constexpr CrcTables makeCrcTables() {
 
 constexpr CrcTables kCrc = makeCrcTables();
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 uint32_t crc32(const uint8_t* p, size_t n) {
     uint32_t c = 0xFFFFFFFFu;
     for (; n >= 8; p += 8, n -= 8) {
-        const uint32_t low = c ^ le32(p);
-        const uint32_t high = le32(p + 4);
+        const uint32_t low = c ^ readLittle32(p);
+        const uint32_t high = readLittle32(p + 4);
         c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^ kCrc[4][low >> 24] ^
             kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^ kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
     }
@@ -110,16 +99,16 @@ std::string walkPng(const uint8_t* bytes, size_t size, PictureHeader& header) {
     for (bool first = true;; first = false) {
         // A chunk is its length, its type, its data and its CRC.
         if (size - at < 12) return kCutShort;
-        const uint32_t length = be32(bytes + at);
+        const uint32_t length = readBig32(bytes + at);
         if (length > size - at - 12) return kCutShort;
         const uint8_t* type = bytes + at + 4;
         const uint8_t* data = type + 4;
-        if (crc32(type, length + 4) != be32(data + length))
+        if (crc32(type, length + 4) != readBig32(data + length))
             return "is corrupt (" + chunkName(type) + " chunk fails its checksum)";
         if (first) {
             if (std::memcmp(type, "IHDR", 4) != 0 || length < 13) return "is corrupt (it has no header chunk first)";
-            header.width = be32(data);
-            header.height = be32(data + 4);
+            header.width = readBig32(data);
+            header.height = readBig32(data + 4);
             header.bitsPerChannel = data[8] == 16 ? 16 : 8;
         }
         at += 12 + static_cast<size_t>(length);
@@ -248,15 +237,15 @@ std::string walkJpeg(const uint8_t* bytes, size_t size, PictureHeader& header) {
         if (code == 0xD9) break;  // end of image
         if (code == 0x00 || isStandaloneMarker(code)) continue;
         if (size - at < 2) return kCutShort;
-        const size_t length = be16(bytes + at);
+        const size_t length = readBig16(bytes + at);
         if (length > size - at) return kCutShort;
         if (length < 2) continue;  // the decoder says what is wrong with it
         if (code == 0xC4 && !noteHuffmanTables(bytes, size, at + 2, length, state))
             return "is corrupt (a Huffman table holds more than 256 codes)";
         if (code == 0xDB) noteQuantizationTables(bytes, size, at + 2, length, state);
         if (isFrameMarker(code) && !state.haveFrame && length >= 7) {
-            header.height = be16(bytes + at + 3);
-            header.width = be16(bytes + at + 5);
+            header.height = readBig16(bytes + at + 3);
+            header.width = readBig16(bytes + at + 5);
             noteFrame(bytes, code, at, length, state);
         }
         if (code == 0xDA && !noteScan(bytes, at, length, state))

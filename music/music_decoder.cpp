@@ -1,5 +1,6 @@
 #include "music/music_decoder.h"
 
+#include "io/byte_order.h"
 #include "io/regular_file.h"
 #include "music/codec_library.h"
 #include "music/wav_file.h"
@@ -208,11 +209,6 @@ bool decodeCompressed(MusicFormat format, const uint8_t* bytes, size_t size, boo
     return true;
 }
 
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The second packet of the first logical stream, gathered across pages.
 // False when the pages end before it does.
 bool secondOggPacket(const uint8_t* bytes, size_t size, std::vector<uint8_t>& packet) {
@@ -221,7 +217,7 @@ bool secondOggPacket(const uint8_t* bytes, size_t size, std::vector<uint8_t>& pa
     bool haveSerial = false;
     uint32_t serial = 0;
     while (at + 27 <= size && std::memcmp(bytes + at, "OggS", 4) == 0) {
-        const uint32_t pageSerial = le32(bytes + at + 14);
+        const uint32_t pageSerial = readLittle32(bytes + at + 14);
         const size_t segments = bytes[at + 26];
         const size_t table = at + 27;
         if (table + segments > size) return false;
@@ -308,15 +304,15 @@ bool vorbisCommentsFit(const uint8_t* bytes, size_t size) {
     if (!secondOggPacket(bytes, size, packet)) return false;
     if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return false;
     size_t at = 7;
-    const uint64_t vendor = le32(packet.data() + at);
+    const uint64_t vendor = readLittle32(packet.data() + at);
     at += 4;
     if (vendor + 4 > packet.size() - at) return false;
     at += static_cast<size_t>(vendor);
-    const uint64_t count = le32(packet.data() + at);
+    const uint64_t count = readLittle32(packet.data() + at);
     at += 4;
     if (count > (packet.size() - at) / 4) return false;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t length = le32(packet.data() + at);
+        const uint64_t length = readLittle32(packet.data() + at);
         at += 4;
         if (length > packet.size() - at) return false;
         at += static_cast<size_t>(length);

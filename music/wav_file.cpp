@@ -1,5 +1,6 @@
 #include "music/wav_file.h"
 
+#include "io/byte_order.h"
 #include "io/regular_file.h"
 
 #include <algorithm>
@@ -17,9 +18,6 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
-
-uint32_t get16(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8); }
-uint32_t get32(const uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
 
 void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
@@ -82,7 +80,7 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
     size_t position = 12;
     while (position + 8 <= size) {
         const uint8_t* chunk = bytes + position;
-        const uint32_t chunkSize = get32(chunk + 4);
+        const uint32_t chunkSize = readLittle32(chunk + 4);
         const size_t bodyStart = position + 8;
         const size_t available = size - bodyStart;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
@@ -91,25 +89,25 @@ bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, W
                 return false;
             }
             const uint8_t* body = chunk + 8;
-            uint32_t format = get16(body);
+            uint32_t format = readLittle16(body);
             // An extensible header names its encoding in the sub-format's
             // first two bytes.
             if (format == 0xFFFE) {
-                if (chunkSize < 40 || available < 40 || get16(body + 16) < 22) {
+                if (chunkSize < 40 || available < 40 || readLittle16(body + 16) < 22) {
                     error = "extensible fmt chunk too short";
                     return false;
                 }
-                format = get16(body + 24);
+                format = readLittle16(body + 24);
             }
             if (format != kWavPcm && format != kWavFloat) {
                 error = "encoding " + std::to_string(format) + " is neither PCM nor float";
                 return false;
             }
             layout.encoding = format;
-            layout.channels = get16(body + 2);
-            layout.sampleRate = get32(body + 4);
-            layout.blockAlign = get16(body + 12);
-            layout.bitsPerSample = get16(body + 14);
+            layout.channels = readLittle16(body + 2);
+            layout.sampleRate = readLittle32(body + 4);
+            layout.blockAlign = readLittle16(body + 12);
+            layout.bitsPerSample = readLittle16(body + 14);
             // Rates beyond an int would turn negative where they are counted.
             if (layout.channels < 1) {
                 error = "has no channels";
