@@ -72,13 +72,6 @@ bool SceneInputs::build(const std::vector<PictureEntry>& entries, const std::vec
         }
         pictures_.emplace_back(pictureSpec(entries[i], pictures[i]), pictures[i].pixels.data());
     }
-    const Picture noise = noisePicture();
-    TextureSpec noiseSpec;
-    noiseSpec.width = noise.width;
-    noiseSpec.height = noise.height;
-    noiseSpec.filter = TextureFilter::Mipmap;
-    noiseSpec.wrap = TextureWrap::Repeat;
-    noise_.emplace(noiseSpec, noise.pixels.data());
     const uint8_t blackTexel[4] = {0, 0, 0, 0};
     black_.emplace(TextureSpec{}, blackTexel);
     return true;
@@ -110,7 +103,7 @@ void SceneInputs::setFrameTime(double seconds, double timeStep) {
 const Texture* SceneInputs::textureFor(SceneInputKind kind, size_t index) const {
     switch (kind) {
     case SceneInputKind::Picture: return index < pictures_.size() ? &pictures_[index] : &*black_;
-    case SceneInputKind::Noise: return &*noise_;
+    case SceneInputKind::Noise: return noise_ ? &*noise_ : &*black_;
     case SceneInputKind::Spectrum: return spectrum_ ? &*spectrum_ : &*black_;
     case SceneInputKind::Buffer:
     case SceneInputKind::Previous:
@@ -142,6 +135,7 @@ SceneInputs::ProgramBinding& SceneInputs::bindingFor(const ShaderProgram& progra
     binding.buildId = program.buildId;
     const std::string file = program.stageFiles[0].empty() ? program.name : program.stageFiles[0].front();
     const auto note = [&](SceneInputKind kind) {
+        if (kind == SceneInputKind::Noise) makeNoiseTexture();
         if (kind == SceneInputKind::Spectrum) makeSpectrumTexture();
         if (kind == SceneInputKind::Previous) binding.memory.previous = true;
         if (kind == SceneInputKind::Buffer) binding.memory.buffers = true;
@@ -187,6 +181,17 @@ GLuint SceneInputs::memoryTexture(const PassMemory* memory, SceneInputKind kind,
     if (!memory) return 0;
     if (kind == SceneInputKind::Previous) return memory->previous;
     return index < memory->buffers.size() ? memory->buffers[index] : 0;
+}
+
+void SceneInputs::makeNoiseTexture() {
+    if (noise_) return;
+    const Picture noise = noisePicture();
+    TextureSpec spec;
+    spec.width = noise.width;
+    spec.height = noise.height;
+    spec.filter = TextureFilter::Mipmap;
+    spec.wrap = TextureWrap::Repeat;
+    noise_.emplace(spec, noise.pixels.data());
 }
 
 void SceneInputs::makeSpectrumTexture() {

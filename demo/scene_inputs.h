@@ -2,7 +2,7 @@
 // noise, the music's spectrum, and black for every sampler that names no
 // input. Made once at set-up for every program that draws scenes; each scene
 // draw binds what its samplers read. A production without inputs costs a
-// black texel and the noise, and decodes no music.
+// black texel, and decodes no music.
 #pragma once
 
 #include "demo/production.h"
@@ -40,9 +40,9 @@ struct MemoryNeeds {
 
 class SceneInputs {
 public:
-    // Uploads the decoded pictures (in the production's order) and makes the
-    // noise and black. `musicPath` is decoded for the spectrum when a scene
-    // first reads it. False after printing why (a picture larger than this
+    // Uploads the decoded pictures (in the production's order) and makes
+    // black. The noise is made, and `musicPath` decoded for the spectrum,
+    // when a program first reads them. False after printing why (a picture larger than this
     // GPU's textures).
     bool build(const std::vector<PictureEntry>& entries, const std::vector<Picture>& pictures,
                const std::string& musicPath);
@@ -107,6 +107,8 @@ private:
     static GLuint memoryTexture(const PassMemory* memory, SceneInputKind kind, size_t index);
     void loadMusic();
     const Texture* textureFor(SceneInputKind kind, size_t index) const;
+    // Made when a program first reads them.
+    void makeNoiseTexture();
     void makeSpectrumTexture();
     void makeSpectrum();
 
