@@ -145,8 +145,8 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
         timers_.push_back({label, PassTimer(kTimerSamples)});
     }
 
-    const std::vector<AttachmentSpec> sceneList = {kSceneColourAttachment};
-    const std::vector<AttachmentSpec> compositeList = {kSceneColourAttachment, kCompositeState, kCompositeState,
+    const std::vector<AttachmentSpec> sceneList = {options.sceneAttachment};
+    const std::vector<AttachmentSpec> compositeList = {options.sceneAttachment, kCompositeState, kCompositeState,
                                                        kCompositeState, kCompositeState};
     ping_.emplace(targetWidth, targetHeight, sceneList, 0, 0);
     pong_.emplace(targetWidth, targetHeight, sceneList, 0, 0);

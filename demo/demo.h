@@ -5,6 +5,7 @@
 #include "demo/production.h"
 #include "demo/scene_inputs.h"
 #include "demo/scene_memory.h"
+#include "demo/scene_table.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
@@ -36,6 +37,9 @@ struct DemoBuildOptions {
     // A program that does not build fails the whole build, each one named,
     // for a program that must not pass black frames off as the production.
     bool refuseUnbuilt = false;
+    // What the scenes and the composite's picture are drawn into; a probe
+    // for non-finite values asks for 32-bit floats, which keep every value.
+    AttachmentSpec sceneAttachment = kSceneColourAttachment;
 };
 
 // The options that draw the production as its file describes it.

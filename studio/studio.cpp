@@ -4,6 +4,7 @@
 #include "gl/gl.h"
 #include "music/music_decoder.h"
 #include "platform/offscreen_context.h"
+#include "studio/nonfinite_probe.h"
 #include "studio/program_check.h"
 
 #include <imgui.h>
@@ -85,10 +86,13 @@ int runCheck(const ProductionReading& reading, bool strict) {
     bool built = false;
     CheckTally tally;
     double driverMs = 0.0;
+    ProbeRun probe;
     {
+        // Built small and in floats once for both: the compilers' look and
+        // the probe's drawing.
         Demo demo;
         const auto start = SteadyClock::now();
-        built = demo.build(64, 64, studioBuild(reading));
+        built = demo.build(kProbeWidth, kProbeHeight, probeBuildOptions(studioBuild(reading)));
         driverMs = millisecondsSince(start);
         if (built) {
             for (const ProgramSlot& slot : programSlots(demo, production.scenes)) {
@@ -99,6 +103,11 @@ int runCheck(const ProductionReading& reading, bool strict) {
                 std::printf("[studio] check: %s (%s) did not build\n", slot.fragmentPath.c_str(),
                             slot.program->name.c_str());
             }
+            // What did not build draws nothing worth probing.
+            if (failed == 0) {
+                probe = probeNonFinite(demo, production.tempo);
+                for (const std::string& line : probe.lines) std::printf("[studio] check: %s\n", line.c_str());
+            }
         }
     }
     closeOffscreenContext(context);
@@ -108,6 +117,12 @@ int runCheck(const ProductionReading& reading, bool strict) {
     }
     std::printf("[studio] check: %d of %d programs built\n", total - failed, total);
     const bool passed = tally.summarise(strict, driverMs / 1000.0);
+    if (failed == 0) {
+        const bool found = !probe.lines.empty();
+        std::printf("[studio] check: %s%s\n", probeSummary(probe).c_str(),
+                    !found ? "" : strict ? ", which --strict refuses" : " (--strict refuses them)");
+        if (strict && found) return 1;
+    }
     return failed == 0 && passed ? 0 : 1;
 }
 
