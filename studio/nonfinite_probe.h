@@ -16,8 +16,11 @@
 // What the probe's demo draws scenes into: 32-bit floats, so that NaN and
 // infinity survive (an 8-bit target would clamp them away) and no large
 // finite value overflows to infinity as it would in 16 bits.
-inline constexpr AttachmentSpec kProbeAttachment = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,         GL_NEAREST,
-                                                    GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+// Sampled as the player's scene targets are.
+inline constexpr AttachmentSpec kProbeAttachment = {
+    GL_RGBA32F,          kSceneColourAttachment.format,    kSceneColourAttachment.type,
+    kSceneColourAttachment.minFilter, kSceneColourAttachment.magFilter, kSceneColourAttachment.wrapS,
+    kSceneColourAttachment.wrapT};
 // Small: a probe is a look at the values, not at the picture.
 inline constexpr int kProbeWidth = 160;
 inline constexpr int kProbeHeight = 90;
