@@ -200,4 +200,28 @@ TEST(TwoCompilers, TheCaptureAndTheContactSheetRefuseAProgramThatDoesNotBuild) {
     }
 }
 
+// A result the language leaves undefined, which this driver makes NaN and
+// another may make black: --check names it and passes, --strict refuses it.
+TEST(TwoCompilers, TheProbeNamesANotANumberAndStrictRefusesIt) {
+    TempDir dir;
+    writeOneSceneProduction(dir.path(),
+                            {{"t.glsl", std::string(kHead) +
+                                            "void main() {\n"
+                                            "    vec3 n = normalize(vec3(gl_FragCoord.x < 3.0 ? 0.0 : 1.0) * (uTime + 1.0));\n"
+                                            "    fragColor = vec4(n, 1.0);\n}\n"}});
+    const char* const finding =
+        "T: not a number in 1.9 % of pixels at row 0 (first at 0,0); other drivers may show black, white or noise "
+        "there, and the composite's feedback keeps it";
+    const RunResult plain = check(dir.path(), {"--check"});
+    EXPECT_EQ(plain.exitStatus, 0) << plain.out << plain.err;
+    EXPECT_TRUE(hasLine(plain.out, std::string("[studio] check: ") + finding, "")) << plain.out;
+    EXPECT_TRUE(hasLine(plain.out, "[studio] check: probed 1 scenes at 1 rows, 160x90", "(--strict refuses them)"))
+        << plain.out;
+
+    const RunResult strict = check(dir.path(), {"--check", "--strict"});
+    EXPECT_EQ(strict.exitStatus, 1) << strict.out << strict.err;
+    EXPECT_TRUE(hasLine(strict.out, std::string("[studio] check: ") + finding, "")) << strict.out;
+    EXPECT_TRUE(hasLine(strict.out, "[studio] check: probed", ", which --strict refuses")) << strict.out;
+}
+
 }  // namespace
