@@ -95,6 +95,7 @@ bool changesKeys(StudioAction action) {
 StudioCommand commandForKey(const KeyPress& press, const KeyState& state, const Tempo& tempo) {
     if (state.fieldOpen) return fieldCommand(press, state);
     if (press.key == SDLK_F1 && !press.repeat) return command(StudioAction::ToggleOverlay);
+    if (press.key == SDLK_F5) return command(press.repeat ? StudioAction::None : StudioAction::ProbeNonFinite);
     const StudioCommand editor = editorCommand(press, state, tempo);
     if (editor.action != StudioAction::None) return editor;
     if (press.ctrl || press.alt) return command(StudioAction::None);

@@ -20,6 +20,8 @@ enum class StudioAction {
     CommitValue,
     // The window.
     ToggleOverlay,
+    // The not-a-number probe over the production as saved.
+    ProbeNonFinite,
     ToggleEditor,
     // The editor.
     Undo,
@@ -69,8 +71,8 @@ struct KeyState {
     bool editorShown = false;
 };
 
-// With a field open every key is the field's. Otherwise: F1, the editor's
+// With a field open every key is the field's. Otherwise: F1, F5, the editor's
 // keys (Tab, undo and redo also with the editor hidden), then, without Ctrl
-// or Alt, the transport; Space and L do not repeat. Beats and bars count in
+// or Alt, the transport; F1, F5, Space and L do not repeat. Beats and bars count in
 // `tempo`.
 StudioCommand commandForKey(const KeyPress& press, const KeyState& state, const Tempo& tempo);

@@ -136,5 +136,12 @@ void Overlay::draw(const OverlayInput& in) {
         ImGui::TextUnformatted(in.shaderNotes->c_str());
         ImGui::PopStyleColor();
     }
+    if (in.probeNotes && !in.probeNotes->empty()) {
+        ImGui::Separator();
+        ImGui::TextDisabled("the last not-a-number probe (F5)");
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.85f, 0.4f, 1.0f));
+        ImGui::TextWrapped("%s", in.probeNotes->c_str());
+        ImGui::PopStyleColor();
+    }
     ImGui::End();
 }

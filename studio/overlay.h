@@ -60,6 +60,7 @@ struct OverlayInput {
     const std::string* trackError = nullptr;
     const std::string* pictureError = nullptr;
     const std::string* shaderNotes = nullptr;         // warnings and the reference compiler's verdict
+    const std::string* probeNotes = nullptr;          // the last not-a-number probe's findings
     const std::vector<SceneEntry>* scenes = nullptr;  // the production's, by the index the scene tracks select
 };
 

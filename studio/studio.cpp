@@ -296,6 +296,7 @@ void Studio::carryOut(const StudioCommand& command) {
     case StudioAction::LeaveFilter: view_.leaveFilter(); break;
     case StudioAction::CommitValue: edited(view_.commitValueField(), "value"); break;
     case StudioAction::ToggleOverlay: overlay_.visible = !overlay_.visible; break;
+    case StudioAction::ProbeNonFinite: probeNonFiniteValues(); break;
     case StudioAction::ToggleEditor: view_.visible = !view_.visible; break;
     case StudioAction::Undo: edited(editor_.undo(), "undo"); break;
     case StudioAction::Redo: edited(editor_.redo(), "redo"); break;
@@ -400,6 +401,37 @@ void Studio::frame() {
     seconds_ = seconds;
 }
 
+// Its own small demo, built from the files as saved (the studio's targets
+// are the window's size and 16-bit), so the studio's frames and feedback are
+// left as they were.
+void Studio::probeNonFiniteValues() {
+    std::printf("[studio] probe: drawing every scene where the scene tracks show it\n");
+    const ProductionReading reading = loadProduction();
+    if (!reading.ok) {
+        probeNotes_ = reading.error;
+        std::printf("[studio] probe: %s\n", reading.error.c_str());
+        return;
+    }
+    ProbeRun run;
+    {
+        Demo probed;
+        if (!probed.build(kProbeWidth, kProbeHeight, probeBuildOptions(studioBuild(reading)))) {
+            probeNotes_ = "the production could not be set up";
+            std::printf("[studio] probe: %s\n", probeNotes_.c_str());
+            return;
+        }
+        run = probeNonFinite(probed, reading.production.tempo);
+    }
+    probeNotes_.clear();
+    for (const std::string& line : run.lines) {
+        std::printf("[studio] probe: %s\n", line.c_str());
+        probeNotes_ += line + "\n";
+    }
+    const std::string summary = probeSummary(run);
+    std::printf("[studio] probe: %s\n", summary.c_str());
+    probeNotes_ += summary;
+}
+
 // The row exactly (shortest round trip), so a row a hair below a loop's
 // end never reads as the end.
 void Studio::logFrame(double row) {
@@ -428,6 +460,7 @@ void Studio::drawOverlay(float cpuMs) {
     in.trackError = &tracks_->lastError();
     in.pictureError = &pictures_.lastError();
     in.shaderNotes = &shaders_.lastNotes();
+    in.probeNotes = &probeNotes_;
     overlay_.draw(in);
     drawEditor();
     gui_.render();

@@ -96,6 +96,8 @@ private:
     static void logFrame(double row);
 
     void drawOverlay(float cpuMs);
+    // F5: the not-a-number probe, its lines printed and kept for the overlay.
+    void probeNonFiniteValues();
     void drawEditor();
     std::vector<std::string> documentTrackNames() const;
     std::vector<std::string> deviceTrackNames();
@@ -137,6 +139,7 @@ private:
     bool logFrames_ = false;
     bool shiftHeld_ = false;
     SteadyClock::time_point seekStart_;
+    std::string probeNotes_;   // the last probe's lines, for the overlay
     std::string openingText_;  // the text event of the key that just opened a field
     // Edits not yet on screen, oldest first; drawn once a frame has rendered them.
     struct PendingEdit {

@@ -16,7 +16,7 @@ const char* const kAbout =
 const char* const kKeys =
     "keys: Space pause/resume, Left/Right one bar (with Shift one beat), , and . one row,\n"
     "      PageUp/PageDown eight bars, Home row 0, L loop the current four bars, F1 overlay,\n"
-    "      Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
+    "      F5 probe every scene for NaN and infinity, Tab editor, Ctrl+Z/Ctrl+Y undo/redo, Escape quit\n"
     "      (bars and beats are the production's, as res/production.conf gives its tempo)\n"
     "editor: Up/Down lane, Enter/Insert key at the playhead, = type its value, I interpolation,\n"
     "      Delete remove, Ctrl+C/Ctrl+V copy/paste at the playhead, Ctrl+F filter lanes\n"

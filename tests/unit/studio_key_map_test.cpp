@@ -69,6 +69,7 @@ TEST(StudioKeyMap, AnOpenFieldTakesEveryKeyAndActsOnEscapeBackspaceAndEnter) {
         // Keys that do something elsewhere are the field's while it is open.
         {SDLK_SPACE, None, Has::ValueField, StudioAction::FieldKeeps},
         {SDLK_F1, None, Has::Filter, StudioAction::FieldKeeps},
+        {SDLK_F5, None, Has::ValueField, StudioAction::FieldKeeps},
         {SDLK_TAB, None, Has::Filter, StudioAction::FieldKeeps},
         {SDLK_z, Ctrl, Has::ValueField, StudioAction::FieldKeeps},
         {SDLK_DELETE, None, Has::ValueField, StudioAction::FieldKeeps},
@@ -83,6 +84,10 @@ TEST(StudioKeyMap, WindowAndEditorKeysWithTheEditorShownOrHidden) {
         {SDLK_F1, None, Has::Nothing, StudioAction::ToggleOverlay},
         {SDLK_F1, Ctrl, Has::Editor, StudioAction::ToggleOverlay},
         {SDLK_F1, Repeat, Has::Editor, StudioAction::None},
+        // The probe, editor shown or not; held down it runs once.
+        {SDLK_F5, None, Has::Nothing, StudioAction::ProbeNonFinite},
+        {SDLK_F5, Ctrl, Has::Editor, StudioAction::ProbeNonFinite},
+        {SDLK_F5, Repeat, Has::Nothing, StudioAction::None},
         {SDLK_TAB, None, Has::Nothing, StudioAction::ToggleEditor},
         {SDLK_TAB, Shift | Repeat, Has::Editor, StudioAction::ToggleEditor},
         {SDLK_TAB, Ctrl, Has::Editor, StudioAction::None},
