@@ -27,9 +27,10 @@
 #
 # --names prints the paths the release makes for those options and stops:
 # the one place the names are made (scripts/test-release.sh takes them here).
-# The check's warnings (the driver's and the reference compiler's) are
-# printed and leave the release going; --strict refuses a production with
-# any (quillmoth_studio --check --strict).
+# The check's warnings (the driver's and the reference compiler's) and its
+# probe's findings (values that are not a number) are printed and leave the
+# release going; --strict refuses a production with any (quillmoth_studio
+# --check --strict).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 refuse() { say "refused: $*"; say "nothing was written to dist/"; exit 1; }
@@ -178,15 +179,23 @@ say "$name: quillmoth_studio --check ${strict[*]}"
 if ! (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
         "$host/quillmoth_studio" --check "${strict[@]}") >"$work/check.log" 2>&1; then
   sed 's/^/    /' "$work/check.log" >&2
-  refuse "$production: a program does not build, a compiler refuses one, or --strict refuses a warning (quillmoth_studio --check ${strict[*]}, above)"
+  refuse "$production: a program does not build, a compiler refuses one, or --strict refuses a warning or a value that is not a number (quillmoth_studio --check ${strict[*]}, above)"
 fi
-# Warnings don't stop a release without --strict, but are seen: the
-# check's lines without the build's progress, and once more at the end.
+# Warnings and findings don't stop a release without --strict, but are
+# seen: the check's lines without the build's progress, and once more at
+# the end.
 warnings=()
-if grep -q '^\[studio\] check: warnings in ' "$work/check.log"; then
+warned=$(sed -n 's/^\[studio\] check: \(warnings in [0-9]* of [0-9]* programs\).*/\1/p' "$work/check.log")
+found=$(sed -n 's/^\[studio\] check: probed .*: \([0-9]* findings*\).*/\1/p' "$work/check.log")
+if [[ -n $warned || -n $found ]]; then
   grep -v '^\[shader\] ' "$work/check.log" | sed 's/^/    /' >&2
-  warned=$(sed -n 's/^\[studio\] check: \(warnings in [0-9]* of [0-9]* programs\).*/\1/p' "$work/check.log")
+fi
+if [[ -n $warned ]]; then
   warnings+=("WARNING: $warned (quillmoth_studio --check, above); --strict refuses them")
+  say "${warnings[-1]}"
+fi
+if [[ -n $found ]]; then
+  warnings+=("WARNING: $found of values that are not a number (quillmoth_studio --check, above); --strict refuses them")
   say "${warnings[-1]}"
 fi
 
