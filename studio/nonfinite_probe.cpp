@@ -93,8 +93,8 @@ ProbeRun probeNonFinite(Demo& demo, const Tempo& tempo, int rowsPerStretch) {
                readTarget(demo.pingTarget(), 1));
         drawn.insert(pingScene);
         if (pongScene != pingScene) {
-            sample(entries[static_cast<size_t>(pongScene)].name,
-                   stretchAt(stretches, 1, pongScene, row), readTarget(demo.pongTarget(), 1));
+            sample(entries[static_cast<size_t>(pongScene)].name, stretchAt(stretches, 1, pongScene, row),
+                   readTarget(demo.pongTarget(), 1));
             drawn.insert(pongScene);
         }
         // render() has turned the composite pair: the one it wrote is read next.

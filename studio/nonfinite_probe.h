@@ -15,12 +15,15 @@
 
 // What the probe's demo draws scenes into: 32-bit floats, so that NaN and
 // infinity survive (an 8-bit target would clamp them away) and no large
-// finite value overflows to infinity as it would in 16 bits.
-// Sampled as the player's scene targets are.
-inline constexpr AttachmentSpec kProbeAttachment = {
-    GL_RGBA32F,          kSceneColourAttachment.format,    kSceneColourAttachment.type,
-    kSceneColourAttachment.minFilter, kSceneColourAttachment.magFilter, kSceneColourAttachment.wrapS,
-    kSceneColourAttachment.wrapT};
+// finite value overflows to infinity as it would in 16 bits; sampled as the
+// player's scene targets are.
+inline constexpr AttachmentSpec kProbeAttachment = {GL_RGBA32F,
+                                                    kSceneColourAttachment.format,
+                                                    kSceneColourAttachment.type,
+                                                    kSceneColourAttachment.minFilter,
+                                                    kSceneColourAttachment.magFilter,
+                                                    kSceneColourAttachment.wrapS,
+                                                    kSceneColourAttachment.wrapT};
 // Small: a probe is a look at the values, not at the picture.
 inline constexpr int kProbeWidth = 160;
 inline constexpr int kProbeHeight = 90;
@@ -48,6 +51,6 @@ DemoBuildOptions probeBuildOptions(DemoBuildOptions options);
 // Leaves the demo's feedback cleared and framebuffer 0 bound.
 ProbeRun probeNonFinite(Demo& demo, const Tempo& tempo, int rowsPerStretch = kProbeRowsPerStretch);
 
-// "probed 12 scenes at 40 rows (0.31 s): no value that is not a number" or
-// how many findings.
+// "probed 12 scenes at 40 rows, 160x90 (0.31 s): every value finite", or
+// how many findings instead.
 std::string probeSummary(const ProbeRun& run);

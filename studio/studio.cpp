@@ -120,7 +120,9 @@ int runCheck(const ProductionReading& reading, bool strict) {
     if (failed == 0) {
         const bool found = !probe.lines.empty();
         std::printf("[studio] check: %s%s\n", probeSummary(probe).c_str(),
-                    !found ? "" : strict ? ", which --strict refuses" : " (--strict refuses them)");
+                    !found   ? ""
+                    : strict ? ", which --strict refuses"
+                             : " (--strict refuses them)");
         if (strict && found) return 1;
     }
     return failed == 0 && passed ? 0 : 1;

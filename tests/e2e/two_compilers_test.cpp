@@ -204,11 +204,11 @@ TEST(TwoCompilers, TheCaptureAndTheContactSheetRefuseAProgramThatDoesNotBuild) {
 // another may make black: --check names it and passes, --strict refuses it.
 TEST(TwoCompilers, TheProbeNamesANotANumberAndStrictRefusesIt) {
     TempDir dir;
-    writeOneSceneProduction(dir.path(),
-                            {{"t.glsl", std::string(kHead) +
-                                            "void main() {\n"
-                                            "    vec3 n = normalize(vec3(gl_FragCoord.x < 3.0 ? 0.0 : 1.0) * (uTime + 1.0));\n"
-                                            "    fragColor = vec4(n, 1.0);\n}\n"}});
+    writeOneSceneProduction(
+        dir.path(), {{"t.glsl", std::string(kHead) +
+                                    "void main() {\n"
+                                    "    vec3 n = normalize(vec3(gl_FragCoord.x < 3.0 ? 0.0 : 1.0) * (uTime + 1.0));\n"
+                                    "    fragColor = vec4(n, 1.0);\n}\n"}});
     const char* const finding =
         "T: not a number in 1.9 % of pixels at row 0 (first at 0,0); other drivers may show black, white or noise "
         "there, and the composite's feedback keeps it";

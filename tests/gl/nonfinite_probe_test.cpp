@@ -1,9 +1,9 @@
 // The not-a-number probe against a real context: a fixture production whose
 // scenes make NaN or infinity in a few pixels, drawn by the pass graph at the
 // rows the scene tracks give, in float targets, and read back.
+#include "studio/nonfinite_probe.h"
 #include "demo/demo.h"
 #include "demo_fixture.h"
-#include "studio/nonfinite_probe.h"
 
 #include <gtest/gtest.h>
 

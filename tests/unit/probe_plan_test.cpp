@@ -109,8 +109,7 @@ ProbeSample sample(const std::string& name, int stretch, int row, int64_t nonFin
     return s;
 }
 
-const std::string kTail =
-    "; other drivers may show black, white or noise there, and the composite's feedback keeps it";
+const std::string kTail = "; other drivers may show black, white or noise there, and the composite's feedback keeps it";
 
 TEST(ProbePlan, AdjacentRowsWithFindingsJoinWithinAStretch) {
     const std::vector<ProbeSample> samples = {
