@@ -95,7 +95,7 @@ private:
     // end never reads as the end.
     static void logFrame(double row);
 
-    void drawOverlay(float cpuMs);
+    void drawOverlay(float cpuMs, const FramePassTimes& passes);
     void drawEditor();
     std::vector<std::string> documentTrackNames() const;
     std::vector<std::string> deviceTrackNames();
