@@ -2,7 +2,9 @@
 // scene alone, the same scene with two buffers that each draw what the scene
 // draws, and a trivial scene (the rest of the frame), in one run. Each buffer
 // should cost about its own drawing: (with buffers - alone) / 2 close to
-// (alone - trivial). Allocations per frame are counted too.
+// (alone - trivial); buffers that draw nothing of their own give what a
+// buffer's pass and float target cost by themselves. Allocations per frame
+// are counted too.
 //   quillmoth_scene_memory_bench [--benchmark_min_time=...]
 #include "demo/demo.h"
 #include "demo/scene_table.h"
@@ -26,19 +28,30 @@ const int kHeight = 540;
 // reads what it remembers.
 std::string busy(const std::string& input) {
     return "#version 410 core\n"
-           "uniform float uTime;\n" +
+           "uniform float uTime;\n"
+           "uniform vec2 uRes;\n" +
            (input.empty() ? std::string() : "uniform sampler2D " + input + ";\n") +
            "layout(location = 0) out vec4 fragColor;\n"
            "void main() {\n"
-           "    vec2 p = gl_FragCoord.xy / 540.0;\n"
+           "    vec2 p = gl_FragCoord.xy / uRes.y;\n"
            "    float v = 0.0;\n"
-           "    for (int i = 0; i < 48; ++i) v += sin(p.x * float(i) + uTime) * cos(p.y * float(i));\n"
+           "    for (int i = 0; i < 16; ++i) v += sin(p.x * float(i) + uTime) * cos(p.y * float(i));\n"
            "    fragColor = vec4(v * 0.01) " +
            (input.empty() ? std::string() : "+ 0.5 * texelFetch(" + input + ", ivec2(gl_FragCoord.xy), 0)") +
            ";\n}\n";
 }
 
-enum class Variant { Trivial, Alone, TwoBuffers };
+// A buffer that only carries what it read on: the cost of a buffer's pass
+// and its float target without drawing of its own.
+const char* const kFlat =
+    "#version 410 core\n"
+    "uniform float uTime;\n"
+    "uniform vec2 uRes;\n"
+    "uniform sampler2D tA;\n"
+    "layout(location = 0) out vec4 fragColor;\n"
+    "void main() { fragColor = 0.5 * texelFetch(tA, ivec2(gl_FragCoord.xy), 0) + vec4(uTime / uRes.x); }\n";
+
+enum class Variant { Trivial, Alone, TwoBuffers, TwoFlatBuffers };
 
 // A demo over a fixture production whose scene 0 is on the ping side (pong
 // shows trivial scene 5), built as the variant asks.
@@ -57,9 +70,10 @@ struct Bench {
         if (!openOffscreenContext(context)) return;
         DemoBuildOptions options;
         if (variant != Variant::Trivial) writeFile(sceneFragmentFile(0), busy(variant == Variant::Alone ? "" : "tB"));
-        if (variant == Variant::TwoBuffers) {
-            writeFile("res/shader/bench_a.glsl", busy("tA"));
-            writeFile("res/shader/bench_b.glsl", busy("tA"));
+        if (variant == Variant::TwoBuffers || variant == Variant::TwoFlatBuffers) {
+            const bool flat = variant == Variant::TwoFlatBuffers;
+            writeFile("res/shader/bench_a.glsl", flat ? kFlat : busy("tA"));
+            writeFile("res/shader/bench_b.glsl", flat ? kFlat : busy("tA"));
             options.scenes[0].buffers = {{"A", "bench_a.glsl"}, {"B", "bench_b.glsl"}};
         }
         demo = std::make_unique<Demo>();
@@ -99,4 +113,7 @@ void frames(benchmark::State& state, Variant variant) {
 BENCHMARK_CAPTURE(frames, trivial_scene, Variant::Trivial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(frames, scene_alone, Variant::Alone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(frames, scene_with_two_buffers, Variant::TwoBuffers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(frames, scene_with_two_flat_buffers, Variant::TwoFlatBuffers)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();
