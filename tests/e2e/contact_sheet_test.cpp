@@ -107,10 +107,10 @@ TEST(ContactSheet, DrawsAScenesBuffersAndSaysItsMemoryStartsBlack) {
     writeFile(dir.path() + "/res/shader/orange.glsl",
               "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0, 0.5, 0.0, 1.0) + texture(iChannel0, p); }\n");
     writeFile(dir.path() + "/res/shader/shows_a.glsl",
-              "uniform sampler2D tA;\nlayout(location = 0) out vec4 fragColor;\n"
+              "#version 410 core\nuniform sampler2D tA;\nlayout(location = 0) out vec4 fragColor;\n"
               "void main() { fragColor = texelFetch(tA, ivec2(gl_FragCoord.xy), 0); }\n");
     writeFile(dir.path() + "/res/shader/adds.glsl",
-              "uniform sampler2D tPrevious;\nlayout(location = 0) out vec4 fragColor;\n"
+              "#version 410 core\nuniform sampler2D tPrevious;\nlayout(location = 0) out vec4 fragColor;\n"
               "void main() { fragColor = texelFetch(tPrevious, ivec2(gl_FragCoord.xy), 0) + vec4(0.0, 0.0, 1.0, 1.0); }\n");
     writeFile(dir.path() + "/res/production.conf",
               "scene Plain basic_frag.glsl\nscene Shows shows_a.glsl\nbuffer Shows A orange.glsl\n"
