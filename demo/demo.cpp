@@ -18,7 +18,6 @@ namespace {
 
 const int kTargetWidth = 1920;
 const int kTargetHeight = 1080;
-const uint32_t kTimerSamples = 5;
 
 const AttachmentSpec kCompositeState = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,        GL_LINEAR,
                                         GL_LINEAR,  GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
@@ -44,15 +43,6 @@ const SamplerInput kCompositeInputs[] = {
 const GLenum kPresentUnit = GL_TEXTURE6;
 
 }  // namespace
-
-// The whole picture of one target into another of the same size.
-static void copyTarget(const RenderTarget& from, const RenderTarget& to) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
-    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-}
 
 int Demo::sceneIndex(double trackValue, int sceneCount) {
     // Out-of-range values are settled in double precision first: narrowing
@@ -106,6 +96,7 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     memory_.resize(options.scenes.size());
     for (size_t i = 0; i < options.scenes.size(); ++i) {
         const SceneEntry& scene = options.scenes[i];
+        memory_[i].attachment = options.memoryAttachment;
         // A scene's buffers are built before it, as they are drawn.
         memory_[i].buffers.reserve(scene.buffers.size());
         for (const BufferEntry& buffer : scene.buffers) {
@@ -142,7 +133,7 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     pongTrack_ = syncDevice_->findOrLoadTrack(kPongSceneTrack);
 
     for (const char* label : {"ScenePing", "ScenePong", "Composite", "Quad"}) {
-        timers_.push_back({label, PassTimer(kTimerSamples)});
+        timers_.push_back({label, PassTimer(kPassTimerSamples)});
     }
 
     const std::vector<AttachmentSpec> sceneList = {options.sceneAttachment};
@@ -159,26 +150,26 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     if (!inputs_.build(options.pictures, options.pictureData ? *options.pictureData : kNoPictures, options.musicPath))
         return false;
     // What each scene reads is settled now: its lines at start-up, nothing
-    // allocated when it first comes on screen.
-    for (size_t scene = 0; scene < scenes_.size(); ++scene) settleMemory(scene);
-    return true;
+    // allocated when it first comes on screen. Memory the driver can't give
+    // fails start-up rather than drawing garbage.
+    bool memoryMade = true;
+    for (size_t scene = 0; scene < scenes_.size(); ++scene) memoryMade = settleMemory(scene) && memoryMade;
+    return memoryMade;
 }
 
-void Demo::settleMemory(size_t scene) {
+bool Demo::settleMemory(size_t scene) {
     const SceneEntry& entry = sceneEntries_[scene];
     SceneMemory& memory = memory_[scene];
-    MemoryNeeds needs = inputs_.memoryNeeds(scenes_[scene], entry.channels, entry.buffers);
-    for (size_t i = 0; i < memory.buffers.size(); ++i) {
-        const MemoryNeeds buffer = inputs_.memoryNeeds(memory.buffers[i], entry.buffers[i].channels, entry.buffers);
-        needs.previous = needs.previous || buffer.previous;
+    memory.settleNeeds(inputs_, scenes_[scene], entry);
+    if (!memory.active || memory.made() || memory.failed) return !memory.failed;
+    const TargetCheck check = memory.makeTargets(targetWidth(), targetHeight());
+    if (!check.ok()) {
+        std::printf("[demo] %s\n", memoryTargetFailure(entry.name, check, targetWidth(), targetHeight()).c_str());
+        memory.failed = true;
+        return false;
     }
-    memory.active = needs.previous || !entry.buffers.empty();
-    memory.keepsPrevious = memory.keepsPrevious || needs.previous;
-    const bool made =
-        memory.bufferTargets.size() == memory.buffers.size() && (!memory.keepsPrevious || memory.previous);
-    if (!memory.active || made) return;
-    memory.makeTargets(targetWidth(), targetHeight());
     memory.clear();
+    return true;
 }
 
 std::vector<int> Demo::memoryScenesAt(double row) const {
@@ -186,7 +177,7 @@ std::vector<int> Demo::memoryScenesAt(double row) const {
     std::vector<int> scenes;
     for (SyncTrack* track : {pingTrack_, pongTrack_}) {
         const int scene = sceneIndex(track ? track->valueAt(row) : 0.0, sceneCount);
-        if (memory_[static_cast<size_t>(scene)].active &&
+        if (memory_[static_cast<size_t>(scene)].active && !memory_[static_cast<size_t>(scene)].failed &&
             std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
             scenes.push_back(scene);
     }
@@ -260,14 +251,15 @@ void Demo::render(const FrameInput& input) {
     const int sceneIndices[] = {lastPingIndex_, lastPongIndex_};
     for (int pass = 0; pass < 2; ++pass) {
         PassTimer& timer = timers_[pass].timer;
-        timer.start();
         const int scene = sceneIndices[pass];
-        if (pass == 1 && scene == sceneIndices[0] && memory_[static_cast<size_t>(scene)].active) {
+        drawnMemory_[pass] = nullptr;
+        if (pass == 1 && scene == sceneIndices[0] && memory_[static_cast<size_t>(scene)].active && !memory_[static_cast<size_t>(scene)].failed) {
             // One scene on both sides: its memory moves once a frame, so the
             // second side is a copy of the first.
-            copyTarget(*ping_, *pong_);
+            timer.start();
+            copyPicture(*ping_, *pong_);
         } else {
-            drawScenePass(scene, *sceneTargets[pass], row, time, input.width, input.height, timeStep, frame);
+            drawScenePass(pass, scene, *sceneTargets[pass], row, time, input.width, input.height, timeStep, frame);
         }
         bindOutput();
         timer.end();
@@ -308,44 +300,41 @@ void Demo::render(const FrameInput& input) {
     frameParity_ = !frameParity_;
 }
 
-void Demo::drawScenePass(int scene, const RenderTarget& target, double row, float time, int width, int height,
-                         float timeStep, int frame) {
+void Demo::drawScenePass(int pass, int scene, const RenderTarget& target, double row, float time, int width,
+                         int height, float timeStep, int frame) {
     const SceneEntry& entry = sceneEntries_[static_cast<size_t>(scene)];
     SceneMemory& memory = memory_[static_cast<size_t>(scene)];
     ShaderProgram& program = scenes_[static_cast<size_t>(scene)];
-    if (!memory.active) {
+    PassTimer& timer = timers_[static_cast<size_t>(pass)].timer;
+    // A reload may ask for more than set-up made.
+    if (memory.active && !memory.made()) settleMemory(static_cast<size_t>(scene));
+    if (!memory.active || memory.failed) {
+        timer.start();
         drawScene(program, target, *quad_, inputs_, entry.channels, row, time, width, height, timeStep, frame);
         return;
     }
-    // A reload may ask for more than set-up made.
-    if (memory.bufferTargets.size() < memory.buffers.size() || (memory.keepsPrevious && !memory.previous))
-        settleMemory(static_cast<size_t>(scene));
     if (repeatedFrame_ && memory.drawnFrame == frameSerial_)
         memory.swap();  // back to the memory this frame was drawn from
     else if (memory.drawnFrame != frameSerial_ - 1)
         memory.clear();  // off screen the frame before: it starts from nothing
 
-    PassMemory passMemory;
-    passMemory.width = target.width();
-    passMemory.height = target.height();
-    passMemory.previous = memory.previous ? memory.previous->read.textures()[0] : 0;
-    const size_t count = memory.buffers.size();
-    for (size_t pass = 0; pass <= count; ++pass) {
-        for (size_t buffer = 0; buffer < count; ++buffer) {
-            const TargetPair& pair = memory.bufferTargets[buffer];
-            passMemory.buffers[buffer] = (readsThisFramesPicture(pass, buffer) ? pair.write : pair.read).textures()[0];
-        }
-        if (pass < count)
-            drawScene(memory.buffers[pass], memory.bufferTargets[pass].write, *quad_, inputs_,
-                      entry.buffers[pass].channels, row, time, width, height, timeStep, frame, entry.buffers,
-                      &passMemory);
-        else
-            drawScene(program, target, *quad_, inputs_, entry.channels, row, time, width, height, timeStep, frame,
-                      entry.buffers, &passMemory);
-    }
-    if (memory.previous) copyTarget(target, memory.previous->write);
-    memory.swap();
+    MemoryDraw draw;
+    draw.scene = &program;
+    draw.entry = &entry;
+    draw.quad = &*quad_;
+    draw.inputs = &inputs_;
+    draw.row = row;
+    draw.time = time;
+    draw.width = width;
+    draw.height = height;
+    draw.timeStep = timeStep;
+    draw.frame = frame;
+    // Each buffer's query ends before the scene's begins: they can't nest.
+    memory.drawBuffers(draw, true);
+    timer.start();
+    memory.drawScene(draw, target);
     memory.drawnFrame = frameSerial_;
+    if (!memory.buffers.empty()) drawnMemory_[pass] = &memory;
 }
 
 void Demo::shutDown() {

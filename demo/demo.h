@@ -40,6 +40,9 @@ struct DemoBuildOptions {
     // What the scenes and the composite's picture are drawn into; a probe
     // for non-finite values asks for 32-bit floats, which keep every value.
     AttachmentSpec sceneAttachment = kSceneColourAttachment;
+    // What scenes' memory targets are made of; a test gives one the driver
+    // can't draw into.
+    AttachmentSpec memoryAttachment = kMemoryAttachment;
 };
 
 // The options that draw the production as its file describes it.
@@ -81,12 +84,18 @@ public:
     const RenderTarget& pingTarget() const { return *ping_; }
     const RenderTarget& pongTarget() const { return *pong_; }
 
-    // The GPU time of each pass, most recent samples last.
+    // The GPU time of each pass, most recent samples last. A scene pass that
+    // draws buffers times them first, each on its own (drawnMemory()), and
+    // then only the scene: its whole time is the sum.
     struct LabelledTimer {
         const char* label;
         PassTimer timer;
     };
     const std::vector<LabelledTimer>& passTimers() const { return timers_; }
+    // The memory whose buffers the last render() drew in scene pass `pass`
+    // (0 ping, 1 pong), with their programs and timers; null for a scene
+    // without buffers, or a side that copied the other.
+    const SceneMemory* drawnMemory(int pass) const { return drawnMemory_[pass]; }
 
     // The scenes with memory that the scene tracks put on screen at `row`.
     std::vector<int> memoryScenesAt(double row) const;
@@ -111,11 +120,13 @@ public:
 
 private:
     // One scene's pass of the frame: its buffers first when it has them,
-    // then the scene into `target`, its memory kept as the rules say.
-    void drawScenePass(int scene, const RenderTarget& target, double row, float time, int width, int height,
+    // then the scene into `target`, its memory kept as the rules say. Starts
+    // the pass's timer after the buffers' (the caller ends it).
+    void drawScenePass(int pass, int scene, const RenderTarget& target, double row, float time, int width, int height,
                        float timeStep, int frame);
     // What the scene's passes ask of memory; targets made when it asks.
-    void settleMemory(size_t scene);
+    // False after printing why when the driver can't make them.
+    bool settleMemory(size_t scene);
 
     std::optional<FullscreenQuad> quad_;
     std::unique_ptr<SyncDevice> syncDevice_;
@@ -142,5 +153,6 @@ private:
     int64_t framesRendered_ = 0;
     int lastPingIndex_ = 0;
     int lastPongIndex_ = 0;
+    const SceneMemory* drawnMemory_[2] = {nullptr, nullptr};
     FrameInput lastInput_;
 };

@@ -10,6 +10,7 @@
 //     memory that frame had, so it shows the same picture.
 #pragma once
 
+#include "gpu/pass_timer.h"
 #include "gpu/render_target.h"
 #include "shader/shader_program.h"
 
@@ -17,7 +18,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+class FullscreenQuad;
+class SceneInputs;
+struct SceneEntry;
 
 // 32-bit float: accumulation over many frames keeps its steps.
 inline constexpr AttachmentSpec kMemoryAttachment = {GL_RGBA32F, GL_RGBA,          GL_FLOAT,        GL_LINEAR,
@@ -34,26 +40,77 @@ inline bool readsThisFramesPicture(size_t reader, size_t buffer) { return buffer
 // none is.
 int64_t memoryStretchStart(int64_t frame, const std::function<std::vector<int>(int64_t)>& scenesAt);
 
+// How the making of a scene's memory targets went: the first framebuffer
+// status that was not complete, and the first GL error the making raised.
+struct TargetCheck {
+    GLenum status = GL_FRAMEBUFFER_COMPLETE;
+    GLenum error = GL_NO_ERROR;
+    bool ok() const { return status == GL_FRAMEBUFFER_COMPLETE && error == GL_NO_ERROR; }
+};
+
+// The one line that says why scene `scene` can't have its memory, empty when
+// `check` is fine: a GL error while making them (their size said, the likely
+// cause), else an incomplete framebuffer (float targets the driver can't draw
+// into).
+std::string memoryTargetFailure(const std::string& scene, const TargetCheck& check, int width, int height);
+
+// A GL constant's name, e.g. "GL_FRAMEBUFFER_UNSUPPORTED"; its number in hex
+// for one this list lacks.
+std::string glEnumName(GLenum value);
+
 // A target this frame writes and the one the last frame wrote.
 struct TargetPair {
     RenderTarget read;
     RenderTarget write;
 
-    TargetPair(int width, int height)
-        : read(width, height, {kMemoryAttachment}), write(width, height, {kMemoryAttachment}) {}
+    TargetPair(int width, int height, const AttachmentSpec& attachment = kMemoryAttachment)
+        : read(width, height, {attachment}, 0, 0, false), write(width, height, {attachment}, 0, 0, false) {}
     void swap() { std::swap(read, write); }
+    GLenum status() const { return read.status() != GL_FRAMEBUFFER_COMPLETE ? read.status() : write.status(); }
+};
+
+// What one draw of a scene with memory is given: its time and size, as
+// drawScene takes them.
+struct MemoryDraw {
+    ShaderProgram* scene = nullptr;
+    const SceneEntry* entry = nullptr;
+    const FullscreenQuad* quad = nullptr;
+    SceneInputs* inputs = nullptr;
+    double row = 0.0;
+    float time = 0.0f;
+    int width = 0;
+    int height = 0;
+    float timeStep = 0.0f;
+    int frame = 0;
 };
 
 struct SceneMemory {
     std::vector<ShaderProgram> buffers;  // the programs, in file order; made once, never moved
     bool active = false;                 // the scene asks for memory
     bool keepsPrevious = false;          // a pass reads the scene's last frame
+    bool failed = false;                 // its targets could not be made: drawn without memory
     std::vector<TargetPair> bufferTargets;
     std::optional<TargetPair> previous;
+    // One for each buffer, in order: GL_TIME_ELAPSED queries don't nest, so
+    // each buffer is timed before its scene's own pass, not inside it.
+    std::vector<PassTimer> bufferTimers;
     int64_t drawnFrame = -2;  // the frame serial that drew it last
+    // What the targets are made of (a test gives one a driver can't draw into).
+    AttachmentSpec attachment = kMemoryAttachment;
 
-    // Targets for what the scene asks, of the given size; made once.
-    void makeTargets(int width, int height);
+    // Whether the scene (the program `scene` of `entry`) and its buffers ask
+    // for memory and for its last frame; once asked, the last frame stays.
+    void settleNeeds(SceneInputs& inputs, const ShaderProgram& scene, const SceneEntry& entry);
+    // Targets for what the scene asks, of the given size; made once. How
+    // their making went (pending GL errors before it are dropped as not
+    // theirs).
+    TargetCheck makeTargets(int width, int height);
+    bool made() const { return bufferTargets.size() == buffers.size() && (!keepsPrevious || previous); }
+    // The frame's buffers in order, each into its write target, each timed
+    // on its own when `timed`; then the scene into `target`, its last frame
+    // kept, and the pairs swapped. Expects made().
+    void drawBuffers(const MemoryDraw& draw, bool timed);
+    void drawScene(const MemoryDraw& draw, const RenderTarget& target);
     void resize(int width, int height);
     void clear();
     void swap();

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+// The readings a timer of the pass graph keeps.
+inline constexpr uint32_t kPassTimerSamples = 5;
+
 // Nanoseconds as a query gives them to milliseconds, in single precision.
 float nanosecondsToMilliseconds(int64_t nanoseconds);
 

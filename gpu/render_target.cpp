@@ -4,7 +4,7 @@
 #include <utility>
 
 RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs, GLenum renderbufferFormat,
-                           GLenum renderbufferAttachment)
+                           GLenum renderbufferAttachment, bool reportIncomplete)
     : width_(width), height_(height) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
@@ -42,11 +42,11 @@ RenderTarget::RenderTarget(int width, int height, const std::vector<AttachmentSp
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, renderbufferAttachment, GL_RENDERBUFFER, renderbuffer_);
     }
 
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    status_ = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    if (status_ != GL_FRAMEBUFFER_COMPLETE && reportIncomplete) {
         std::printf("[framebuffer] Init failed\n");
-        std::printf("[framebuffer] Status: %u\n", static_cast<unsigned>(status));
+        std::printf("[framebuffer] Status: %u\n", static_cast<unsigned>(status_));
     }
 }
 
@@ -59,7 +59,8 @@ RenderTarget::RenderTarget(RenderTarget&& other) noexcept
       renderbuffer_(std::exchange(other.renderbuffer_, 0u)),
       renderbufferFormat_(std::exchange(other.renderbufferFormat_, 0u)),
       width_(other.width_),
-      height_(other.height_) {
+      height_(other.height_),
+      status_(other.status_) {
     other.textures_.clear();
     other.attachments_.clear();
 }
@@ -74,6 +75,7 @@ RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
         renderbufferFormat_ = std::exchange(other.renderbufferFormat_, 0u);
         width_ = other.width_;
         height_ = other.height_;
+        status_ = other.status_;
         other.textures_.clear();
         other.attachments_.clear();
     }
@@ -113,6 +115,14 @@ void RenderTarget::clear() const {
         glClearBufferfv(GL_COLOR, static_cast<GLint>(i), kZero);
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+}
+
+void copyPicture(const RenderTarget& from, const RenderTarget& to) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer());
+    glBlitFramebuffer(0, 0, from.width(), from.height(), 0, 0, to.width(), to.height(), GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 void RenderTarget::release() {

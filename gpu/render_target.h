@@ -23,10 +23,12 @@ public:
     // Needs a current GL context. Attachment i is GL_COLOR_ATTACHMENT0 + i and
     // draw buffer i. A renderbuffer is made when either renderbuffer argument
     // is non-zero (give both or neither). An incomplete framebuffer is
-    // reported on standard output; the target is made all the same. Leaves
-    // framebuffer 0 bound for drawing and no texture bound on the active unit.
+    // reported on standard output unless `reportIncomplete` is false (its
+    // owner says it its own way, from status()); the target is made all the
+    // same. Leaves framebuffer 0 bound for drawing and no texture bound on the
+    // active unit.
     RenderTarget(int width, int height, const std::vector<AttachmentSpec>& specs, GLenum renderbufferFormat = 0,
-                 GLenum renderbufferAttachment = 0);
+                 GLenum renderbufferAttachment = 0, bool reportIncomplete = true);
     ~RenderTarget();
 
     RenderTarget(const RenderTarget&) = delete;
@@ -53,6 +55,8 @@ public:
     void clear() const;
 
     GLuint framebuffer() const { return framebuffer_; }
+    // The framebuffer's completeness when it was made.
+    GLenum status() const { return status_; }
     const std::vector<GLuint>& textures() const { return textures_; }
     const std::vector<AttachmentSpec>& attachments() const { return attachments_; }
     GLuint renderbuffer() const { return renderbuffer_; }
@@ -71,4 +75,9 @@ private:
     GLenum renderbufferFormat_ = 0;
     int width_ = 0;
     int height_ = 0;
+    GLenum status_ = GL_FRAMEBUFFER_COMPLETE;
 };
+
+// The whole picture of attachment 0 of one target into another of the same
+// size; leaves framebuffer 0 bound for reading, `to` for drawing.
+void copyPicture(const RenderTarget& from, const RenderTarget& to);

@@ -34,13 +34,60 @@ void ValueHistory::push(float value) {
     count_ = std::min(count_ + 1, kSize);
 }
 
-void Overlay::record(float cpuFrameMs, const std::vector<Demo::LabelledTimer>& timers) {
-    cpu_.push(cpuFrameMs);
-    float gpu = 0.0f;
-    for (const Demo::LabelledTimer& t : timers) {
-        if (!t.timer.samples().empty()) gpu += t.timer.samples().back();
+TimerLines timerLines(const FramePassTimes& passes) {
+    TimerLines out;
+    for (const PassTimes& pass : passes) {
+        float ms = pass.ms;
+        for (size_t b = 0; b < pass.bufferCount; ++b) ms += pass.bufferMs[b];
+        out.lines[out.count++] = {pass.label, ms, 0};
     }
-    gpu_.push(gpu);
+    for (const PassTimes& pass : passes) {
+        for (size_t b = 0; b < pass.bufferCount; ++b) out.lines[out.count++] = {pass.bufferLabels[b], pass.bufferMs[b], 1};
+    }
+    return out;
+}
+
+static float latest(const PassTimer& timer) { return timer.samples().empty() ? 0.0f : timer.samples().back(); }
+
+FramePassTimes passTimesOf(const Demo& demo) {
+    FramePassTimes passes;
+    const std::vector<Demo::LabelledTimer>& timers = demo.passTimers();
+    for (size_t i = 0; i < passes.size() && i < timers.size(); ++i) {
+        PassTimes& pass = passes[i];
+        pass.label = timers[i].label;
+        pass.ms = latest(timers[i].timer);
+        const SceneMemory* memory = i < 2 ? demo.drawnMemory(static_cast<int>(i)) : nullptr;
+        if (!memory) continue;
+        pass.bufferCount = std::min(memory->buffers.size(), kMaxBuffers);
+        for (size_t b = 0; b < pass.bufferCount; ++b) {
+            pass.bufferLabels[b] = memory->buffers[b].name.c_str();
+            pass.bufferMs[b] = latest(memory->bufferTimers[b]);
+        }
+    }
+    return passes;
+}
+
+float frameGpuMs(const FramePassTimes& passes) {
+    float ms = 0.0f;
+    const TimerLines lines = timerLines(passes);
+    for (size_t i = 0; i < lines.count; ++i)
+        if (lines.lines[i].depth == 0) ms += lines.lines[i].ms;
+    return ms;
+}
+
+std::string memoryText(size_t bytes) {
+    if (bytes == 0) return "";
+    char text[48];
+    if (bytes < 1000000)
+        std::snprintf(text, sizeof text, "memory %.0f kB", static_cast<double>(bytes) / 1e3);
+    else
+        std::snprintf(text, sizeof text, "memory %.0f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+void Overlay::record(float cpuFrameMs, const FramePassTimes& passes) {
+    cpu_.push(cpuFrameMs);
+    gpu_.push(frameGpuMs(passes));
 }
 
 namespace {
@@ -104,16 +151,26 @@ void Overlay::draw(const OverlayInput& in) {
 
     ImGui::Separator();
     ImGui::TextDisabled("GPU ms   ");
-    if (in.timers) {
-        for (const Demo::LabelledTimer& t : *in.timers) {
-            const float ms = t.timer.samples().empty() ? 0.0f : t.timer.samples().back();
-            ImGui::SameLine();
-            ImGui::Text("%s %.2f ", t.label, ms);
+    if (in.passes) {
+        const TimerLines lines = timerLines(*in.passes);
+        for (size_t i = 0; i < lines.count; ++i) {
+            const TimerLine& line = lines.lines[i];
+            if (line.depth == 0) {
+                ImGui::SameLine();
+            } else {
+                ImGui::TextDisabled("%-9s", "");
+                ImGui::SameLine();
+                ImGui::TextUnformatted("  ");
+                ImGui::SameLine();
+            }
+            ImGui::Text("%s %.2f ", line.label, line.ms);
         }
     }
     ImGui::TextDisabled("CPU ms   ");
     ImGui::SameLine();
     ImGui::Text("frame %.2f", in.cpuFrameMs);
+    const std::string memory = memoryText(in.memoryBytes);
+    if (!memory.empty()) ImGui::TextUnformatted(memory.c_str());
     char label[48];
     std::snprintf(label, sizeof label, "GPU %.1f ms", gpu_.latest());
     ImGui::PlotLines("##gpu", gpu_.values(), gpu_.count(), gpu_.offset(), label, 0.0f, FLT_MAX, ImVec2(220, 36));

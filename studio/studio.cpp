@@ -177,8 +177,9 @@ void Studio::run() {
         takeMusicStrip();
         frame();
         const float cpuMs = static_cast<float>(millisecondsSince(frameStart));
-        overlay_.record(cpuMs, demo_.passTimers());
-        drawOverlay(cpuMs);
+        const FramePassTimes passes = passTimesOf(demo_);
+        overlay_.record(cpuMs, passes);
+        drawOverlay(cpuMs, passes);
         window_.swap();
         if (!shownFirst_) {
             shownFirst_ = true;
@@ -443,7 +444,7 @@ void Studio::logFrame(double row) {
     std::printf("[studio] frame at row %s\n", text);
 }
 
-void Studio::drawOverlay(float cpuMs) {
+void Studio::drawOverlay(float cpuMs, const FramePassTimes& passes) {
     gui_.beginFrame();
     OverlayInput in;
     in.row = row_;
@@ -456,7 +457,8 @@ void Studio::drawOverlay(float cpuMs) {
     in.ping = &demo_.scenePrograms()[in.pingIndex];
     in.pong = &demo_.scenePrograms()[in.pongIndex];
     in.composite = &demo_.compositeProgram();
-    in.timers = &demo_.passTimers();
+    in.passes = &passes;
+    in.memoryBytes = demo_.memoryTargetBytes();
     in.cpuFrameMs = cpuMs;
     in.shaderError = &shaders_.lastError();
     in.trackError = &tracks_->lastError();

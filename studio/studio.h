@@ -95,7 +95,7 @@ private:
     // end never reads as the end.
     static void logFrame(double row);
 
-    void drawOverlay(float cpuMs);
+    void drawOverlay(float cpuMs, const FramePassTimes& passes);
     // F5: the not-a-number probe, its lines printed and kept for the overlay.
     void probeNonFiniteValues();
     void drawEditor();

@@ -2,9 +2,11 @@
 // root: it draws the production's scenes, in its order, and turns the row into
 // seconds at its tempo.
 #include "e2e_support.h"
+#include "image/picture_file.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -94,6 +96,53 @@ TEST(ContactSheet, RefusesABadProductionFileWithItsLine) {
     EXPECT_EQ(run.err.rfind("res/production.conf:2: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/sheet.png"));
+}
+
+// A scene that shows its buffer, and one that adds to its last frame: drawn
+// as on their first frame on screen, the buffer drawn (not black) and the
+// last frame black, each said on standard error.
+TEST(ContactSheet, DrawsAScenesBuffersAndSaysItsMemoryStartsBlack) {
+    TempDir dir;
+    writeFixtureRes(dir.path(), 1.0);
+    writeFile(dir.path() + "/res/shader/orange.glsl",
+              "void mainImage(out vec4 c, in vec2 p) { c = vec4(1.0, 0.5, 0.0, 1.0) + texture(iChannel0, p); }\n");
+    writeFile(dir.path() + "/res/shader/shows_a.glsl",
+              "#version 410 core\nuniform sampler2D tA;\nlayout(location = 0) out vec4 fragColor;\n"
+              "void main() { fragColor = texelFetch(tA, ivec2(gl_FragCoord.xy), 0); }\n");
+    writeFile(dir.path() + "/res/shader/adds.glsl",
+              "#version 410 core\nuniform sampler2D tPrevious;\nlayout(location = 0) out vec4 fragColor;\n"
+              "void main() { fragColor = texelFetch(tPrevious, ivec2(gl_FragCoord.xy), 0) + vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    writeFile(dir.path() + "/res/production.conf",
+              "scene Plain basic_frag.glsl\nscene Shows shows_a.glsl\nbuffer Shows A orange.glsl\n"
+              "channels Shows.A A\nscene Adds adds.glsl\n");
+
+    RunOptions options;
+    options.program = kContactSheet;
+    options.arguments = {"--row", "64", "--size", "16x8", "--out", "sheet.png"};
+    const RunResult run = runQuillmoth(dir.path(), options);
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    for (const char* scene : {"Shows", "Adds"})
+        EXPECT_NE(run.err.find(std::string("quillmoth_contact_sheet: ") + scene + " has memory: drawn as the first frame"),
+                  std::string::npos)
+            << run.err;
+    EXPECT_EQ(run.err.find("Plain has memory"), std::string::npos) << run.err;
+
+    Picture sheet;
+    std::string error;
+    ASSERT_TRUE(readPictureFile(dir.path() + "/sheet.png", sheet, error)) << error;
+    ASSERT_EQ(sheet.width, 48);
+    // A pixel in a cell's lower right, clear of its label; rows bottom first.
+    const auto pixel = [&](int cell) {
+        const uint8_t* p = &sheet.pixels[(static_cast<size_t>(1) * sheet.width + cell * 16 + 14) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> shows = pixel(1);
+    EXPECT_GT(shows[0], 150) << "the buffer was not drawn before its scene";
+    EXPECT_GT(shows[1], 60);
+    EXPECT_LT(shows[2], 20) << "its own last frame was not black";
+    const std::array<int, 3> adds = pixel(2);
+    EXPECT_LT(adds[0], 20);
+    EXPECT_GT(adds[2], 150) << "tPrevious was not black plus one step";
 }
 
 }  // namespace

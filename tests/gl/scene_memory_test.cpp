@@ -5,6 +5,7 @@
 #include "demo/demo.h"
 #include "demo/scene_table.h"
 #include "demo_fixture.h"
+#include "studio/overlay.h"
 #include "support/alloc_counter.h"
 
 #include <memory>
@@ -175,6 +176,90 @@ TEST_F(SceneMemoryTest, OneSceneOnBothSidesMovesItsMemoryOnceAFrame) {
     for (int n = 1; n <= 3; ++n) frame(n / 60.0);
     EXPECT_EQ(shown(demo->pingTarget()), 3.0f);
     EXPECT_EQ(shown(demo->pongTarget()), 3.0f);
+}
+
+// GL_TIME_ELAPSED queries can't nest: each buffer has a timer of its own,
+// read before the scene's, and the overlay's figure for the scene is the sum.
+TEST_F(SceneMemoryTest, EachBufferIsTimedOnItsOwnAndTheScenesFigureIsTheSum) {
+    writeTrack(productionPath("res/rocket/sync_pongScene.track"), {{0, 5.0f, 0}});
+    build(showing("tB"), {{"A", stepping("tA")}, {"B", stepping("tA")}});
+    for (int n = 1; n <= 6; ++n) frame(n / 60.0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a query begun inside another";
+    const SceneMemory* memory = demo->drawnMemory(0);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(demo->drawnMemory(1), nullptr) << "pong's scene has no buffers";
+    ASSERT_EQ(memory->bufferTimers.size(), 2u);
+    for (const PassTimer& timer : memory->bufferTimers)
+        for (float ms : timer.samples()) EXPECT_GT(ms, 0.0f) << "a buffer's timer missed a frame";
+
+    const FramePassTimes passes = passTimesOf(*demo);
+    const std::string scene = demo->sceneEntries()[0].name;
+    ASSERT_EQ(passes[0].bufferCount, 2u);
+    EXPECT_EQ(passes[0].bufferLabels[0], scene + ".A");
+    EXPECT_EQ(passes[0].bufferLabels[1], scene + ".B");
+    EXPECT_EQ(passes[0].bufferMs[1], memory->bufferTimers[1].samples().back());
+    const TimerLines lines = timerLines(passes);
+    ASSERT_EQ(lines.count, 6u);
+    EXPECT_STREQ(lines.lines[0].label, "ScenePing");
+    EXPECT_EQ(lines.lines[0].ms, passes[0].ms + passes[0].bufferMs[0] + passes[0].bufferMs[1]);
+    EXPECT_EQ(passes[0].ms, demo->passTimers()[0].timer.samples().back());
+    EXPECT_EQ(lines.lines[4].depth, 1);
+
+    // One scene on both sides: the copy draws no buffer and says none.
+    writeTrack(productionPath("res/rocket/sync_pongScene.track"), {{0, 0.0f, 0}});
+    demo = std::make_unique<Demo>();
+    build(showing("tB"), {{"A", stepping("tA")}, {"B", stepping("tA")}});
+    frame(1 / 60.0);
+    EXPECT_NE(demo->drawnMemory(0), nullptr);
+    EXPECT_EQ(demo->drawnMemory(1), nullptr);
+}
+
+TEST_F(SceneMemoryTest, TheMemorysSizeIsItsTargets) {
+    build(stepping("tPrevious"), {{"A", stepping("tA")}, {"B", stepping("tA")}});
+    // Three pairs (two buffers and the last frame) of RGBA32F pictures.
+    EXPECT_EQ(demo->memoryTargetBytes(), 3u * 2 * kWidth * kHeight * 16);
+}
+
+// Memory the driver can't give fails the build with one line naming the
+// scene, whatever program builds it: a target it can't draw into, and one
+// past the largest size it makes.
+TEST_F(SceneMemoryTest, TargetsTheDriverCantMakeFailTheBuildWithOneLine) {
+    writeFile(productionPath(sceneFragmentFile(0)), showing("tA"));
+    writeFile(productionPath("res/shader/buffer_A.glsl"), stepping("tA"));
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // Shared exponents are not colour-renderable in a core context.
+    const AttachmentSpec unrenderable = {GL_RGB9_E5, GL_RGB,           GL_FLOAT,       GL_NEAREST,
+                                         GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
+    struct Case {
+        const char* what;
+        AttachmentSpec attachment;
+        int width;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"unrenderable", unrenderable, kWidth, "this driver can't draw into 32-bit float targets (framebuffer incomplete: GL_FRAMEBUFFER_"},
+        {"too wide", kMemoryAttachment, largest + 1,
+         "can't be made at " + std::to_string(largest + 1) + "x" + std::to_string(kHeight) + " (GL_INVALID_VALUE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DemoBuildOptions options;
+        options.scenes[0].buffers.push_back({"A", "buffer_A.glsl"});
+        options.memoryAttachment = c.attachment;
+        demo = std::make_unique<Demo>();
+        bool built = true;
+        const std::string printed = printedBy([&] { built = demo->build(c.width, kHeight, options); });
+        EXPECT_FALSE(built);
+        const std::string line = "[demo] " + options.scenes[0].name + ": ";
+        const size_t at = printed.find(line);
+        ASSERT_NE(at, std::string::npos) << printed;
+        EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << "said more than once:\n" << printed;
+        EXPECT_NE(printed.find(c.says, at), std::string::npos) << printed;
+        EXPECT_TRUE(demo->memoryScenesAt(0.0).empty()) << "a scene without its memory counts as having it";
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
 }
 
 TEST(MemoryStretch, ACaptureStartsWhereTheScenesOnScreenCameOnScreen) {

@@ -45,4 +45,63 @@ TEST(StudioOverlay, HistoryKeepsTheLatestValuesOldestFirst) {
     EXPECT_EQ(history.values()[history.offset()], 5.0f) << "the oldest kept";
 }
 
+// Ping drew two buffers, pong none: the GPU row keeps its four figures, ping's
+// the sum of its own and its buffers', and each buffer has a line of its own
+// under it, in drawing order.
+TEST(StudioOverlay, AScenesBuffersAreTimedUnderItAndItsFigureIsTheSum) {
+    FramePassTimes passes;
+    passes[0] = {"ScenePing", 1.0f, 2, {"Trails.A", "Trails.B"}, {0.25f, 0.5f}};
+    passes[1] = {"ScenePong", 2.0f};
+    passes[2] = {"Composite", 0.125f};
+    passes[3] = {"Quad", 0.0625f};
+    const TimerLines lines = timerLines(passes);
+    const struct {
+        const char* label;
+        float ms;
+        int depth;
+    } expected[] = {{"ScenePing", 1.75f, 0}, {"ScenePong", 2.0f, 0}, {"Composite", 0.125f, 0},
+                    {"Quad", 0.0625f, 0},    {"Trails.A", 0.25f, 1}, {"Trails.B", 0.5f, 1}};
+    ASSERT_EQ(lines.count, std::size(expected));
+    for (size_t i = 0; i < lines.count; ++i) {
+        EXPECT_STREQ(lines.lines[i].label, expected[i].label) << i;
+        EXPECT_EQ(lines.lines[i].ms, expected[i].ms) << expected[i].label;
+        EXPECT_EQ(lines.lines[i].depth, expected[i].depth) << expected[i].label;
+    }
+    EXPECT_EQ(frameGpuMs(passes), 1.75f + 2.0f + 0.125f + 0.0625f);
+}
+
+TEST(StudioOverlay, OnlyScenesWithBuffersAddLines) {
+    FramePassTimes passes;
+    passes[0] = {"ScenePing", 1.0f};
+    passes[1] = {"ScenePong", 2.0f, 1, {"Smoke.A"}, {3.0f}};
+    passes[2] = {"Composite", 0.5f};
+    passes[3] = {"Quad", 0.5f};
+    TimerLines lines = timerLines(passes);
+    ASSERT_EQ(lines.count, 5u);
+    EXPECT_STREQ(lines.lines[1].label, "ScenePong");
+    EXPECT_EQ(lines.lines[1].ms, 5.0f);
+    EXPECT_STREQ(lines.lines[4].label, "Smoke.A");
+    EXPECT_EQ(lines.lines[4].depth, 1);
+
+    passes[1].bufferCount = 0;
+    lines = timerLines(passes);
+    ASSERT_EQ(lines.count, 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines.lines[i].depth, 0);
+
+    // Both sides with four buffers each: every line has its room.
+    for (int side = 0; side < 2; ++side) passes[side] = {"S", 0.0f, kMaxBuffers, {"a", "b", "c", "d"}, {1, 2, 3, 4}};
+    lines = timerLines(passes);
+    EXPECT_EQ(lines.count, 4u + 2 * kMaxBuffers);
+    EXPECT_EQ(lines.lines[0].ms, 10.0f);
+}
+
+TEST(StudioOverlay, MemoryIsSaidInMegabytesOnlyWhenASceneHasAny) {
+    EXPECT_EQ(memoryText(0), "");
+    // Four buffers at 1920x1080: four pairs of RGBA32F targets.
+    EXPECT_EQ(memoryText(4 * 2 * size_t{1920} * 1080 * 16), "memory 265 MB");
+    EXPECT_EQ(memoryText(1499999), "memory 1 MB");
+    // A small window's says something.
+    EXPECT_EQ(memoryText(2 * size_t{32} * 18 * 16), "memory 18 kB");
+}
+
 }  // namespace

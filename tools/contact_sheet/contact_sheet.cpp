@@ -1,5 +1,7 @@
 // Renders every scene of the production at one music row into a grid image,
-// and optionally measures each scene's GPU cost. Run from the production's
+// and optionally measures each scene's GPU cost. A scene with memory is drawn
+// as the player draws the first frame it is on screen: its buffers drawn
+// first, what it remembers of frames before black (said on standard error). Run from the production's
 // root (the repository root for the shipped one); the scenes and the tempo
 // that turns the row into seconds are the production's (res/production.conf):
 //   quillmoth_contact_sheet --row 512 --out out/contact_sheet.png [--size 320x180]
@@ -8,6 +10,7 @@
 #include "cli/values.h"
 #include "demo/production.h"
 #include "demo/scene_inputs.h"
+#include "demo/scene_memory.h"
 #include "demo/scene_pass.h"
 #include "demo/scene_table.h"
 #include "gl/gl.h"
@@ -173,16 +176,48 @@ Cost measureScene(ShaderProgram& program, const FullscreenQuad& quad, SceneInput
 // Every scene's program, built before any is drawn: a sheet with a scene
 // missing would pass for a good one. False after naming each that did not
 // build, its report at the author's files and lines whatever the driver.
-bool buildScenes(const std::vector<SceneEntry>& scenes, SyncDevice* device, std::vector<ShaderProgram>& programs) {
+// Each scene's buffers are built before it, as they are drawn.
+bool buildScenes(const std::vector<SceneEntry>& scenes, SyncDevice* device, std::vector<ShaderProgram>& programs,
+                 std::vector<SceneMemory>& memories) {
     bool built = true;
-    programs.reserve(scenes.size());
-    for (const SceneEntry& e : scenes) {
-        programs.emplace_back(e.name, device, kVertexFile, fragmentPath(e), "", CompileReportMode::EveryForm);
-        if (programs.back().programId != 0) continue;
-        std::fprintf(stderr, "%s (%s) did not build\n", fragmentPath(e).c_str(), e.name.c_str());
+    const auto say = [&built](const ShaderProgram& program, const std::string& path) {
+        if (program.programId != 0) return;
+        std::fprintf(stderr, "%s (%s) did not build\n", path.c_str(), program.name.c_str());
         built = false;
+    };
+    programs.reserve(scenes.size());
+    memories.resize(scenes.size());
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const SceneEntry& e = scenes[i];
+        std::vector<ShaderProgram>& buffers = memories[i].buffers;
+        buffers.reserve(e.buffers.size());
+        for (const BufferEntry& buffer : e.buffers) {
+            const std::string path = std::string(kShaderDirectory) + buffer.fragmentFile;
+            buffers.emplace_back(bufferProgramName(e, buffer), device, kVertexFile, path, "",
+                                 CompileReportMode::EveryForm);
+            say(buffers.back(), path);
+        }
+        programs.emplace_back(e.name, device, kVertexFile, fragmentPath(e), "", CompileReportMode::EveryForm);
+        say(programs.back(), fragmentPath(e));
     }
     return built;
+}
+
+// Draws scene `entry` into `target` with its memory as on the first frame it
+// is on screen. False after saying why its targets can't be made.
+bool drawWithMemory(SceneMemory& memory, const MemoryDraw& draw, const RenderTarget& target) {
+    if (!memory.made()) {
+        const TargetCheck check = memory.makeTargets(target.width(), target.height());
+        if (!check.ok()) {
+            std::fprintf(stderr, "%s\n",
+                         memoryTargetFailure(draw.entry->name, check, target.width(), target.height()).c_str());
+            return false;
+        }
+    }
+    memory.clear();
+    memory.drawBuffers(draw, false);
+    memory.drawScene(draw, target);
+    return true;
 }
 
 }  // namespace
@@ -225,11 +260,34 @@ int main(int argc, char** argv) {
         std::vector<Cost> costs(scenes.size());
 
         std::vector<ShaderProgram> programs;
-        if (!buildScenes(scenes, device.get(), programs)) status = 1;
+        std::vector<SceneMemory> memories;
+        if (!buildScenes(scenes, device.get(), programs, memories)) status = 1;
         for (int i = 0; i < sceneCount && status == 0; ++i) {
             ShaderProgram& program = programs[i];
-            drawScene(program, cellTarget, quad, inputs, scenes[i].channels, opt.row, seconds, opt.cellWidth,
-                      opt.cellHeight);
+            SceneMemory& memory = memories[i];
+            memory.settleNeeds(inputs, program, scenes[i]);
+            if (memory.active) {
+                MemoryDraw draw;
+                draw.scene = &program;
+                draw.entry = &scenes[i];
+                draw.quad = &quad;
+                draw.inputs = &inputs;
+                draw.row = opt.row;
+                draw.time = seconds;
+                draw.width = opt.cellWidth;
+                draw.height = opt.cellHeight;
+                if (!drawWithMemory(memory, draw, cellTarget)) {
+                    status = 1;
+                    break;
+                }
+                std::fprintf(stderr,
+                             "%s: %s has memory: drawn as the first frame it is on screen, its buffers drawn and what "
+                             "it remembers of the frames before black (a capture renders them)\n",
+                             kProgram, scenes[i].name.c_str());
+            } else {
+                drawScene(program, cellTarget, quad, inputs, scenes[i].channels, opt.row, seconds, opt.cellWidth,
+                          opt.cellHeight);
+            }
             glBindFramebuffer(GL_READ_FRAMEBUFFER, cellTarget.framebuffer());
             glReadBuffer(GL_COLOR_ATTACHMENT0);
             glPixelStorei(GL_PACK_ALIGNMENT, 4);
