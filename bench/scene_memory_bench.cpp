@@ -37,8 +37,7 @@ std::string busy(const std::string& input) {
            "    float v = 0.0;\n"
            "    for (int i = 0; i < 16; ++i) v += sin(p.x * float(i) + uTime) * cos(p.y * float(i));\n"
            "    fragColor = vec4(v * 0.01) " +
-           (input.empty() ? std::string() : "+ 0.5 * texelFetch(" + input + ", ivec2(gl_FragCoord.xy), 0)") +
-           ";\n}\n";
+           (input.empty() ? std::string() : "+ 0.5 * texelFetch(" + input + ", ivec2(gl_FragCoord.xy), 0)") + ";\n}\n";
 }
 
 // A buffer that only carries what it read on: the cost of a buffer's pass

@@ -177,7 +177,7 @@ std::vector<int> Demo::memoryScenesAt(double row) const {
     std::vector<int> scenes;
     for (SyncTrack* track : {pingTrack_, pongTrack_}) {
         const int scene = sceneIndex(track ? track->valueAt(row) : 0.0, sceneCount);
-        if (memory_[static_cast<size_t>(scene)].active && !memory_[static_cast<size_t>(scene)].failed &&
+        if (memory_[static_cast<size_t>(scene)].drawsWithMemory() &&
             std::find(scenes.begin(), scenes.end(), scene) == scenes.end())
             scenes.push_back(scene);
     }
@@ -253,7 +253,7 @@ void Demo::render(const FrameInput& input) {
         PassTimer& timer = timers_[pass].timer;
         const int scene = sceneIndices[pass];
         drawnMemory_[pass] = nullptr;
-        if (pass == 1 && scene == sceneIndices[0] && memory_[static_cast<size_t>(scene)].active && !memory_[static_cast<size_t>(scene)].failed) {
+        if (pass == 1 && scene == sceneIndices[0] && memory_[static_cast<size_t>(scene)].drawsWithMemory()) {
             // One scene on both sides: its memory moves once a frame, so the
             // second side is a copy of the first.
             timer.start();
@@ -300,15 +300,15 @@ void Demo::render(const FrameInput& input) {
     frameParity_ = !frameParity_;
 }
 
-void Demo::drawScenePass(int pass, int scene, const RenderTarget& target, double row, float time, int width,
-                         int height, float timeStep, int frame) {
+void Demo::drawScenePass(int pass, int scene, const RenderTarget& target, double row, float time, int width, int height,
+                         float timeStep, int frame) {
     const SceneEntry& entry = sceneEntries_[static_cast<size_t>(scene)];
     SceneMemory& memory = memory_[static_cast<size_t>(scene)];
     ShaderProgram& program = scenes_[static_cast<size_t>(scene)];
     PassTimer& timer = timers_[static_cast<size_t>(pass)].timer;
     // A reload may ask for more than set-up made.
     if (memory.active && !memory.made()) settleMemory(static_cast<size_t>(scene));
-    if (!memory.active || memory.failed) {
+    if (!memory.drawsWithMemory()) {
         timer.start();
         drawScene(program, target, *quad_, inputs_, entry.channels, row, time, width, height, timeStep, frame);
         return;

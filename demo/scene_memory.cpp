@@ -55,10 +55,11 @@ std::string memoryTargetFailure(const std::string& scene, const TargetCheck& che
     // An error while making them (a size past the driver's, no memory left)
     // also leaves them incomplete: the error is the cause to name.
     if (check.error != GL_NO_ERROR)
-        return scene + ": the 32-bit float targets the scene's memory needs can't be made at " +
-               std::to_string(width) + "x" + std::to_string(height) + " (" + glEnumName(check.error) + ")";
-    return scene + ": this driver can't draw into 32-bit float targets (framebuffer incomplete: " +
-           glEnumName(check.status) + "); the scene's memory needs them";
+        return scene + ": the 32-bit float targets the scene's memory needs can't be made at " + std::to_string(width) +
+               "x" + std::to_string(height) + " (" + glEnumName(check.error) + ")";
+    return scene +
+           ": this driver can't draw into 32-bit float targets (framebuffer incomplete: " + glEnumName(check.status) +
+           "); the scene's memory needs them";
 }
 
 void SceneMemory::settleNeeds(SceneInputs& inputs, const ShaderProgram& scene, const SceneEntry& entry) {
@@ -75,8 +76,7 @@ TargetCheck SceneMemory::makeTargets(int width, int height) {
     TargetCheck check;
     if (!active) return check;
     // Bounded: a lost context may report errors without end.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {}
     const auto note = [&check](const TargetPair& pair) {
         if (check.status == GL_FRAMEBUFFER_COMPLETE) check.status = pair.status();
     };

@@ -105,6 +105,8 @@ struct SceneMemory {
     // their making went (pending GL errors before it are dropped as not
     // theirs).
     TargetCheck makeTargets(int width, int height);
+    // It asked for memory and its targets could be made.
+    bool drawsWithMemory() const { return active && !failed; }
     bool made() const { return bufferTargets.size() == buffers.size() && (!keepsPrevious || previous); }
     // The frame's buffers in order, each into its write target, each timed
     // on its own when `timed`; then the scene into `target`, its last frame

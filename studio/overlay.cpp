@@ -42,7 +42,8 @@ TimerLines timerLines(const FramePassTimes& passes) {
         out.lines[out.count++] = {pass.label, ms, 0};
     }
     for (const PassTimes& pass : passes) {
-        for (size_t b = 0; b < pass.bufferCount; ++b) out.lines[out.count++] = {pass.bufferLabels[b], pass.bufferMs[b], 1};
+        for (size_t b = 0; b < pass.bufferCount; ++b)
+            out.lines[out.count++] = {pass.bufferLabels[b], pass.bufferMs[b], 1};
     }
     return out;
 }

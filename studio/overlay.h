@@ -51,8 +51,9 @@ struct TimerLine {
     float ms = 0.0f;
     int depth = 0;
 };
+inline constexpr size_t kMostTimerLines = kTimedPasses * (1 + kMaxBuffers);
 struct TimerLines {
-    std::array<TimerLine, kTimedPasses * (1 + kMaxBuffers)> lines{};
+    std::array<TimerLine, kMostTimerLines> lines{};
     size_t count = 0;
 };
 

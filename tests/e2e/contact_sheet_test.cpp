@@ -109,9 +109,10 @@ TEST(ContactSheet, DrawsAScenesBuffersAndSaysItsMemoryStartsBlack) {
     writeFile(dir.path() + "/res/shader/shows_a.glsl",
               "#version 410 core\nuniform sampler2D tA;\nlayout(location = 0) out vec4 fragColor;\n"
               "void main() { fragColor = texelFetch(tA, ivec2(gl_FragCoord.xy), 0); }\n");
-    writeFile(dir.path() + "/res/shader/adds.glsl",
-              "#version 410 core\nuniform sampler2D tPrevious;\nlayout(location = 0) out vec4 fragColor;\n"
-              "void main() { fragColor = texelFetch(tPrevious, ivec2(gl_FragCoord.xy), 0) + vec4(0.0, 0.0, 1.0, 1.0); }\n");
+    writeFile(
+        dir.path() + "/res/shader/adds.glsl",
+        "#version 410 core\nuniform sampler2D tPrevious;\nlayout(location = 0) out vec4 fragColor;\n"
+        "void main() { fragColor = texelFetch(tPrevious, ivec2(gl_FragCoord.xy), 0) + vec4(0.0, 0.0, 1.0, 1.0); }\n");
     writeFile(dir.path() + "/res/production.conf",
               "scene Plain basic_frag.glsl\nscene Shows shows_a.glsl\nbuffer Shows A orange.glsl\n"
               "channels Shows.A A\nscene Adds adds.glsl\n");
@@ -122,8 +123,9 @@ TEST(ContactSheet, DrawsAScenesBuffersAndSaysItsMemoryStartsBlack) {
     const RunResult run = runQuillmoth(dir.path(), options);
     ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
     for (const char* scene : {"Shows", "Adds"})
-        EXPECT_NE(run.err.find(std::string("quillmoth_contact_sheet: ") + scene + " has memory: drawn as the first frame"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find(std::string("quillmoth_contact_sheet: ") + scene + " has memory: drawn as the first frame"),
+            std::string::npos)
             << run.err;
     EXPECT_EQ(run.err.find("Plain has memory"), std::string::npos) << run.err;
 

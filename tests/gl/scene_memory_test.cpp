@@ -229,7 +229,7 @@ TEST_F(SceneMemoryTest, TargetsTheDriverCantMakeFailTheBuildWithOneLine) {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     // Shared exponents are not colour-renderable in a core context.
-    const AttachmentSpec unrenderable = {GL_RGB9_E5, GL_RGB,           GL_FLOAT,       GL_NEAREST,
+    const AttachmentSpec unrenderable = {GL_RGB9_E5, GL_RGB,           GL_FLOAT,        GL_NEAREST,
                                          GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE};
     struct Case {
         const char* what;
@@ -238,7 +238,8 @@ TEST_F(SceneMemoryTest, TargetsTheDriverCantMakeFailTheBuildWithOneLine) {
         std::string says;
     };
     const Case cases[] = {
-        {"unrenderable", unrenderable, kWidth, "this driver can't draw into 32-bit float targets (framebuffer incomplete: GL_FRAMEBUFFER_"},
+        {"unrenderable", unrenderable, kWidth,
+         "this driver can't draw into 32-bit float targets (framebuffer incomplete: GL_FRAMEBUFFER_"},
         {"too wide", kMemoryAttachment, largest + 1,
          "can't be made at " + std::to_string(largest + 1) + "x" + std::to_string(kHeight) + " (GL_INVALID_VALUE)"},
     };
@@ -257,8 +258,7 @@ TEST_F(SceneMemoryTest, TargetsTheDriverCantMakeFailTheBuildWithOneLine) {
         EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << "said more than once:\n" << printed;
         EXPECT_NE(printed.find(c.says, at), std::string::npos) << printed;
         EXPECT_TRUE(demo->memoryScenesAt(0.0).empty()) << "a scene without its memory counts as having it";
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
     }
 }
 
