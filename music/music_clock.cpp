@@ -1,6 +1,7 @@
 #include "music/music_clock.h"
 
 #include "music/clock_smoothing.h"
+#include "music/tempo.h"
 #include "music/exact_seek_source.h"
 #include "music/music_decoder.h"
 #include "music/music_file.h"
