@@ -13,8 +13,8 @@
 #include "demo/production.h"
 #include "demo/scene_table.h"
 #include "io/process.h"
-#include "music/tempo.h"
 #include "music/music_decoder.h"
+#include "music/tempo.h"
 #include "platform/offscreen_context.h"
 
 #include <atomic>
@@ -54,8 +54,7 @@ std::string sizeText(const std::string& path) {
 // at every 5 %.
 class Progress {
 public:
-    Progress(int64_t total)
-        : total_(total), terminal_(isTerminal(stderr)), start_(std::chrono::steady_clock::now()) {}
+    Progress(int64_t total) : total_(total), terminal_(isTerminal(stderr)), start_(std::chrono::steady_clock::now()) {}
 
     void update(int64_t done) {
         const double elapsed = secondsSince(start_);

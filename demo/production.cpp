@@ -220,7 +220,8 @@ struct Reader {
         }
         if (!known) {
             std::string keys;
-            for (const ProductionSetting* entry : kProductionSettings) keys += (keys.empty() ? "" : ", ") + std::string(entry->key);
+            for (const ProductionSetting* entry : kProductionSettings)
+                keys += (keys.empty() ? "" : ", ") + std::string(entry->key);
             return fail(line, "unknown setting '" + key + "' (known: " + keys + ")");
         }
         if (known->once) {

@@ -1,10 +1,10 @@
 #include "music/music_clock.h"
 
 #include "music/clock_smoothing.h"
-#include "music/tempo.h"
 #include "music/exact_seek_source.h"
 #include "music/music_decoder.h"
 #include "music/music_file.h"
+#include "music/tempo.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -71,4 +71,3 @@ TEST(CaptureOutputKind, FramePathNumbersWithoutPrintf) {
         EXPECT_EQ(capture::framePath(pattern, c.index), c.path);
     }
 }
-

@@ -47,8 +47,7 @@ TEST(IoPendingFile, TemporaryNameIsHiddenBesideTheFinalOne) {
         {"c.mkv", 7, 0, ".c.mkv.part-7"},
         {"out/sheet.png", 7, 2, "out/.sheet.png.part-7-2"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(temporaryPathFor(c.path, c.process, c.attempt), c.temporary) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(temporaryPathFor(c.path, c.process, c.attempt), c.temporary) << c.path;
 }
 
 TEST(IoPendingFile, ReplacesTheFileOnlyWhenCommitted) {

@@ -59,7 +59,8 @@ TEST(ProductionSettings, ReadmeNamesEverySettingOfTheTableAndNoOther) {
 }
 
 TEST(ProductionSettings, TheReaderKnowsTheTablesSettingsAndItsRanges) {
-    const char* const values[] = {"Neon", "res/a.wav", "120", "4", "4", "A a.glsl", "L res/l.png", "A none", "A B b.glsl"};
+    const char* const values[] = {"Neon",     "res/a.wav",   "120",    "4",         "4",
+                                  "A a.glsl", "L res/l.png", "A none", "A B b.glsl"};
     std::string text;
     std::string known;
     for (size_t i = 0; i < std::size(kProductionSettings); ++i) {
@@ -75,7 +76,8 @@ TEST(ProductionSettings, TheReaderKnowsTheTablesSettingsAndItsRanges) {
         if (setting->once) {
             const std::string line = std::string(setting->key) + " " + values[i] + "\n";
             const ProductionReading twice = parseProduction(line + line);
-            EXPECT_EQ(twice.error, "res/production.conf:2: " + std::string(setting->key) + " is given twice (first on line 1)");
+            EXPECT_EQ(twice.error,
+                      "res/production.conf:2: " + std::string(setting->key) + " is given twice (first on line 1)");
         }
         if (setting->high == 0) continue;
         for (int value : {setting->low, setting->high})

@@ -77,8 +77,9 @@ Options readOptions(int argc, const char* const* argv) {
                   });
     app.add_flag("--timing", o.timing, "measure each scene's cost at 480x270 and print a table");
     app.add_option("--sync", o.syncBase,
-                   "the tracks' base path (" + trackBasePath() + "); without it every track-driven\n"
-                   "uniform reads 0")
+                   "the tracks' base path (" + trackBasePath() +
+                       "); without it every track-driven\n"
+                       "uniform reads 0")
         ->type_name("BASE");
     cli::read(app, argc, argv, o);
     return o;
@@ -214,8 +215,7 @@ int main(int argc, char** argv) {
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
         // Seconds at the row, as the music clock relates them at the production's tempo.
-        const float seconds = static_cast<float>(
-            production.tempo.secondsAtRow(opt.row));
+        const float seconds = static_cast<float>(production.tempo.secondsAtRow(opt.row));
         inputs.setFrameTime(seconds, 0.0);
         png::RgbImage sheet(opt.cellWidth * grid.columns, opt.cellHeight * grid.rows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);

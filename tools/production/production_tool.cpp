@@ -39,8 +39,8 @@ void printProduction(const Production& p) {
                     pictureWrapWord(picture.wrap), picture.file.c_str());
     const auto printChannels = [](const std::string& target, const ChannelList& channels) {
         if (channels == ChannelList{kNoInput, kNoInput, kNoInput, kNoInput}) return;
-        std::printf("%s %s %s %s %s %s\n", setting::kChannels.key, target.c_str(), channels[0].c_str(), channels[1].c_str(),
-                    channels[2].c_str(), channels[3].c_str());
+        std::printf("%s %s %s %s %s %s\n", setting::kChannels.key, target.c_str(), channels[0].c_str(),
+                    channels[1].c_str(), channels[2].c_str(), channels[3].c_str());
     };
     // A scene's channels and buffers once, however many programs share its
     // name.
@@ -50,7 +50,8 @@ void printProduction(const Production& p) {
         named.push_back(scene.name);
         printChannels(scene.name, scene.channels);
         for (const BufferEntry& buffer : scene.buffers) {
-            std::printf("%s %s %s %s\n", kBuffer.key, scene.name.c_str(), buffer.name.c_str(), buffer.fragmentFile.c_str());
+            std::printf("%s %s %s %s\n", kBuffer.key, scene.name.c_str(), buffer.name.c_str(),
+                        buffer.fragmentFile.c_str());
             printChannels(bufferProgramName(scene, buffer), buffer.channels);
         }
     }
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     CLI::App app(
         "Run from a production's root: prints res/production.conf as the programs read it (the shipped\n"
         "production's values where it says nothing), one setting a line: name, stem (the name as a file\n"
-        "name), music, tempo, rows-per-beat, beats-per-bar, rows-per-second (the clock's), generated-music (yes when it plays the synth's\n"
+        "name), music, tempo, rows-per-beat, beats-per-bar, rows-per-second (the clock's), generated-music (yes when "
+        "it plays the synth's\n"
         "song at its tempo, so the synth's sections name its parts), tracks (the tracks' text form) and\n"
         "track-files (the base path of the files compiled from it), one scene line per scene, one image\n"
         "line per picture (name, filter, wrap, file), one channels line per scene or buffer that names\n"
