@@ -7,10 +7,12 @@
 #include "capture/media_writer.h"
 #include "capture/output_kind.h"
 #include "capture/readback.h"
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "demo/demo.h"
 #include "demo/scene_table.h"
 #include "gpu/render_target.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 #include "platform/offscreen_context.h"
 
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -45,18 +48,29 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720, fps = 60, rounds = 3;
     long long first = 1590, frames = 120;  // row 512 at 60 fps: the main section's first scene
     std::string out = "/tmp/quillmoth_capture_bench.mp4";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--size"))
-            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-        else if (!std::strcmp(argv[i], "--first"))
-            first = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--frames"))
-            frames = std::atoll(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--rounds"))
-            rounds = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--out"))
-            out = argv[i + 1];
-    }
+    CLI::App app("Frames a second of the capture's stages, rendered offscreen, over rounds of a span of frames.\n",
+                 "quillmoth_capture_bench");
+    cli::setUp(app);
+    cli::addSize(app, "the frames' size (1280x720)", width, height);
+    const auto whole = [](long long low, auto& into) {
+        return [low, &into](const std::string& text) {
+            long long value = 0;
+            if (!cli::readWholeNumber(text, low, 1000000000LL, value)) return false;
+            into = static_cast<std::remove_reference_t<decltype(into)>>(value);
+            return true;
+        };
+    };
+    cli::addValue(app, "--first", "FRAME", "the first frame (1590)", "a whole number from 0", whole(0, first));
+    cli::addValue(app, "--frames", "N", "frames a round (120)", "a whole number from 1", whole(1, frames));
+    cli::addValue(app, "--rounds", "N", "rounds, the median reported (3)", "a whole number from 1", whole(1, rounds));
+    cli::addValue(app, "--out", "FILE", "the video written", "a file name", [&out](const std::string& text) {
+        out = text;
+        return !text.empty();
+    });
+    cli::Reading reading;
+    cli::read(app, argc, argv, reading);
+    int status = 0;
+    if (cli::answered("quillmoth_capture_bench", reading, status)) return status;
 
     OffscreenContext context;
     if (!openOffscreenContext(context) || !capture::readbackSupported()) return 1;
@@ -79,7 +93,7 @@ int main(int argc, char** argv) {
         job.plan.prerollStart = job.plan.firstFrame = first;
         job.plan.endFrame = first + frames;
         job.plan.fps = fps;
-        job.plan.rowsPerSecond = rowsPerSecondFor(kShippedTempo.beatsPerMinute, kShippedTempo.rowsPerBeat);
+        job.plan.rowsPerSecond = kShippedTempo.rowsPerSecond();
         job.plan.width = width;
         job.plan.height = height;
 

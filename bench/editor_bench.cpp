@@ -1,5 +1,6 @@
 // Costs of the track editor's document on a production-sized text: loading
 // it, writing it back, and one key's edit with its undo.
+#include "demo/production.h"
 #include "studio/track_document.h"
 #include "sync/track_text.h"
 
@@ -37,7 +38,7 @@ const std::string& production() {
 }
 
 std::string shippedTracks() {
-    std::ifstream in(std::string(QUILLMOTH_SOURCE_DIR) + "/res/rocket/demo.tracks", std::ios::binary);
+    std::ifstream in(std::string(QUILLMOTH_SOURCE_DIR) + "/" + trackTextFile(), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

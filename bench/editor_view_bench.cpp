@@ -3,6 +3,7 @@
 // lane listed, for a synthetic production of 25,000 keys over 100 tracks and
 // for the shipped production. Playing, so the view follows the playhead.
 // And the music strip's making, once per load, for the shipped song.
+#include "demo/production.h"
 #include "music/music_decoder.h"
 #include "studio/track_document.h"
 #include "studio/track_editor.h"
@@ -34,7 +35,7 @@ std::string syntheticText(int tracks, int keysPerTrack) {
 }
 
 std::string shippedText() {
-    std::ifstream in(QUILLMOTH_SOURCE_DIR "/res/rocket/demo.tracks", std::ios::binary);
+    std::ifstream in(std::string(QUILLMOTH_SOURCE_DIR) + "/" + trackTextFile(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

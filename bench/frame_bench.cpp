@@ -6,6 +6,8 @@
 // With `production`, the fixture has a res/production.conf that spells out
 // its 30 scenes and tempo, so the two runs draw the same frames and differ
 // only by the file.
+#include "cli/parser.h"
+#include "cli/values.h"
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "platform/debug_gui.h"
@@ -20,14 +22,31 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
+    int frames = 120;
     int width = 960;
     int height = 540;
-    const bool withProductionFile = argc > 3 && std::string(argv[3]) == "production";
-    if ((argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) || (argc > 3 && !withProductionFile)) {
-        std::fprintf(stderr, "usage: quillmoth_frame_bench [FRAMES] [WIDTHxHEIGHT] [production]\n");
-        return 2;
-    }
+    bool withProductionFile = false;
+    CLI::App app("The player's frame cost on the fixture production, in milliseconds a frame.\n",
+                 "quillmoth_frame_bench");
+    cli::setUp(app);
+    cli::addValue(app, "frames", "FRAMES", "frames timed (120)", "a whole number from 1",
+                  [&frames](const std::string& text) {
+                      long long value = 0;
+                      if (!cli::readWholeNumber(text, 1, 1000000, value)) return false;
+                      frames = static_cast<int>(value);
+                      return true;
+                  });
+    cli::addValue(app, "size", "WIDTHxHEIGHT", "the window's size (960x540)", cli::sizeWants(),
+                  [&width, &height](const std::string& text) { return cli::readSize(text, width, height); });
+    cli::addValue(app, "production", "production", "with a res/production.conf spelling out the scenes",
+                  "the word production", [&withProductionFile](const std::string& text) {
+                      withProductionFile = text == "production";
+                      return withProductionFile;
+                  });
+    cli::Reading reading;
+    cli::read(app, argc, argv, reading);
+    int answered = 0;
+    if (cli::answered("quillmoth_frame_bench", reading, answered)) return answered;
     TempDir dir;
     // Longer than any run of the bench: the music never ends it.
     writeFixtureRes(dir.path(), 120.0);

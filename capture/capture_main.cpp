@@ -12,11 +12,10 @@
 #include "demo/demo.h"
 #include "demo/production.h"
 #include "demo/scene_table.h"
-#include "music/clock_smoothing.h"
+#include "io/process.h"
 #include "music/music_decoder.h"
+#include "music/tempo.h"
 #include "platform/offscreen_context.h"
-
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -55,8 +54,7 @@ std::string sizeText(const std::string& path) {
 // at every 5 %.
 class Progress {
 public:
-    Progress(int64_t total)
-        : total_(total), terminal_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()) {}
+    Progress(int64_t total) : total_(total), terminal_(isTerminal(stderr)), start_(std::chrono::steady_clock::now()) {}
 
     void update(int64_t done) {
         const double elapsed = secondsSince(start_);
@@ -164,7 +162,7 @@ int capture_(const capture::CaptureOptions& options, const ProductionReading& re
             options.firstFrame - capture::prerollFrames(options.firstFrame, options.fps, kPrerollSeconds);
         job.plan.endFrame = endFrame;
         job.plan.fps = options.fps;
-        job.plan.rowsPerSecond = rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat);
+        job.plan.rowsPerSecond = production.tempo.rowsPerSecond();
         job.plan.width = options.width;
         job.plan.height = options.height;
         // Scenes with memory on screen at the first frame remember back to
@@ -227,9 +225,6 @@ int main(int argc, char** argv) {
     if (cli::answered(kProgram, options, status)) return status;
     // Before anything is rendered or written.
     const ProductionReading reading = loadProduction();
-    if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", reading.error.c_str());
-        return 1;
-    }
+    if (!reading.ok) return 1;
     return options.join ? join(options, reading.production) : capture_(options, reading);
 }

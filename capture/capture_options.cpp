@@ -2,7 +2,7 @@
 
 #include "cli/parser.h"
 #include "cli/values.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,7 @@
 #include "capture/media_file.h"
 
 #include "capture/media_writer.h"
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 
 extern "C" {
@@ -10,7 +11,6 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
-#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -51,13 +51,21 @@ bool OutputFile::open(const std::string& finalPath, OutputKind kind, std::string
             return false;
         }
     }
-    const std::string temporary = temporaryPathFor(finalPath, static_cast<long>(getpid()));
+    // Made afresh and closed again: the muxer writes it by its name.
+    std::string why;
+    if (!pending_.create(finalPath, why) || !pending_.close(why)) {
+        pending_.abandon();
+        error = "cannot write " + finalPath + ": " + why;
+        return false;
+    }
+    const std::string& temporary = pending_.temporaryPath();
     // The muxer comes from the final name's kind: the temporary name has no
     // telling extension.
     int result = avformat_alloc_output_context2(&format_, nullptr, muxer, temporary.c_str());
     if (result < 0 || !format_) {
         error = std::string("cannot set up the ") + muxer + " muxer: " + avErrorText(result);
         format_ = nullptr;
+        pending_.abandon();
         return false;
     }
     result = avio_open(&format_->pb, temporary.c_str(), AVIO_FLAG_WRITE);
@@ -65,11 +73,11 @@ bool OutputFile::open(const std::string& finalPath, OutputKind kind, std::string
         avformat_free_context(format_);
         format_ = nullptr;
         error = "cannot write " + finalPath + ": " + avErrorText(result);
+        pending_.abandon();
         return false;
     }
     kind_ = kind;
     finalPath_ = finalPath;
-    tempPath_ = temporary;
     return true;
 }
 
@@ -112,18 +120,18 @@ bool OutputFile::finish(const AudioEdit* audio, std::string& error) {
         abandon();
         return false;
     }
-    if (audio && kind_ == OutputKind::Mp4 && !fixMp4AudioEdit(tempPath_, *audio, error)) {
+    if (audio && kind_ == OutputKind::Mp4 && !fixMp4AudioEdit(pending_.temporaryPath(), *audio, error)) {
         error = "cannot finish " + finalPath_ + ": " + error;
         abandon();
         return false;
     }
+    const std::string temporary = pending_.temporaryPath();
     std::string why;
-    if (!renameOver(tempPath_, finalPath_, why)) {
-        error = "cannot rename " + tempPath_ + " to " + finalPath_ + ": " + why;
+    if (!pending_.commit(why)) {
+        error = "cannot rename " + temporary + " to " + finalPath_ + ": " + why;
         abandon();
         return false;
     }
-    tempPath_.clear();
     headerWritten_ = false;
     return true;
 }
@@ -134,8 +142,7 @@ void OutputFile::abandon() {
         avformat_free_context(format_);
         format_ = nullptr;
     }
-    if (!tempPath_.empty()) removeFile(tempPath_);
-    tempPath_.clear();
+    pending_.abandon();
     headerWritten_ = false;
 }
 
@@ -356,7 +363,7 @@ bool listBoxes(FILE* file, int64_t from, int64_t to, std::vector<Box>& boxes) {
     int64_t at = from;
     while (at + 8 <= to) {
         uint8_t header[16];
-        if (fseeko(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8) return false;
+        if (!seekFile(file, at, SEEK_SET) || std::fread(header, 1, 8, file) != 8) return false;
         Box box;
         box.start = at;
         std::memcpy(box.type, header + 4, 4);
@@ -384,11 +391,11 @@ const Box* findBox(const std::vector<Box>& boxes, const char* type) {
 }
 
 bool readAt(FILE* file, int64_t at, uint8_t* bytes, size_t count) {
-    return fseeko(file, at, SEEK_SET) == 0 && std::fread(bytes, 1, count, file) == count;
+    return seekFile(file, at, SEEK_SET) && std::fread(bytes, 1, count, file) == count;
 }
 
 bool writeAt(FILE* file, int64_t at, const uint8_t* bytes, size_t count) {
-    return fseeko(file, at, SEEK_SET) == 0 && std::fwrite(bytes, 1, count, file) == count;
+    return seekFile(file, at, SEEK_SET) && std::fwrite(bytes, 1, count, file) == count;
 }
 
 // The duration field of an mvhd or tkhd box: its offset after the version
@@ -403,8 +410,8 @@ bool fixAudioEdit(FILE* file, const OutputFile::AudioEdit& edit, std::string& er
         error = why;
         return false;
     };
-    fseeko(file, 0, SEEK_END);
-    const int64_t fileSize = ftello(file);
+    seekFile(file, 0, SEEK_END);
+    const int64_t fileSize = tellFile(file);
     std::vector<Box> top, movie, track, media, edits;
     if (!listBoxes(file, 0, fileSize, top)) return fail("unreadable mp4 boxes");
     const Box* moov = findBox(top, "moov");

@@ -5,6 +5,7 @@
 
 #include "capture/audio_span.h"
 #include "capture/output_kind.h"
+#include "io/pending_file.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ namespace capture {
 
 std::string avErrorText(int code);
 
-// A container under `.<name>.part-<pid>` beside the final path, renamed into
-// place only when complete.
+// A container written as a PendingFile (io/pending_file.h): under a
+// temporary name beside the final path, renamed into place only when complete.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -57,7 +58,7 @@ private:
     AVFormatContext* format_ = nullptr;
     OutputKind kind_ = OutputKind::Unsupported;
     std::string finalPath_;
-    std::string tempPath_;
+    PendingFile pending_;
     bool headerWritten_ = false;
 };
 

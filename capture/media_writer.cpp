@@ -2,6 +2,7 @@
 
 #include "capture/media_file.h"
 #include "image/png_writer.h"
+#include "io/pending_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,18 +12,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 namespace capture {
-
-std::string temporaryPathFor(const std::string& finalPath, long processId) {
-    const std::filesystem::path path(finalPath);
-    const std::string name = "." + path.filename().string() + ".part-" + std::to_string(processId);
-    return path.has_parent_path() ? (path.parent_path() / name).string() : name;
-}
 
 void quietLibav() { av_log_set_level(AV_LOG_ERROR); }
 
@@ -184,12 +178,16 @@ bool MediaWriter::open(const std::string& finalPath, const MediaSettings& settin
         s.rgb.resize(static_cast<size_t>(settings.width) * settings.height * 3);
         // Fail now, not after the first frame has been rendered.
         namespace fs = std::filesystem;
-        const fs::path folder = fs::path(framePath(s.pattern, firstFrame)).parent_path();
+        const std::string first = framePath(s.pattern, firstFrame);
+        const fs::path folder = fs::u8path(first).parent_path();
         std::error_code code;
         if (!folder.empty() && !fs::is_directory(folder, code)) fs::create_directories(folder, code);
-        const std::string probe = folder.empty() ? "." : folder.string();
-        if (code || access(probe.c_str(), W_OK) != 0) {
-            error = "cannot write " + finalPath + ": folder " + probe + " is not writable";
+        // The first frame's file made and dropped again, as the writer will.
+        PendingFile probe;
+        std::string probeWhy;
+        if (code || !probe.create(first, probeWhy)) {
+            error = "cannot write " + finalPath + ": folder " + (folder.empty() ? "." : folder.u8string()) +
+                    " is not writable";
             state_.reset();
             return false;
         }

@@ -25,11 +25,6 @@ struct MediaSettings {
     OutputKind kind = OutputKind::Unsupported;
 };
 
-// The name a file is written under until complete: `.<name>.part-<pid>` in
-// the same folder, so the rename is atomic and a leftover is plainly
-// unfinished.
-std::string temporaryPathFor(const std::string& finalPath, long processId);
-
 // libav* logs only errors from now on (its encoders report statistics on
 // standard error, which would break a progress line).
 void quietLibav();

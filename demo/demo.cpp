@@ -84,7 +84,7 @@ bool Demo::build(int targetWidth, int targetHeight, const DemoBuildOptions& opti
     if (!quad_) quad_.emplace();
 
     std::string basePath;
-    if (!syncBasePath("./res/rocket/sync", basePath)) return false;
+    if (!syncBasePath("./" + trackBasePath(), basePath)) return false;
     syncDevice_ = SyncDevice::create(basePath.c_str());
     if (!syncDevice_) {
         std::printf("[rocket] Failed to create device\n");

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <map>
@@ -213,14 +214,21 @@ struct Reader {
         const std::vector<std::string> words = wordsOf(text);
         if (words.empty()) return true;
         const std::string& key = words[0];
-        if (key != "scene") {
-            const auto [at, fresh] = seen.emplace(key, line);
-            const bool known =
-                key == "name" || key == "music" || key == "tempo" || key == "rows-per-beat" || key == "beats-per-bar";
-            if (known && !fresh)
-                return fail(line, key + " is given twice (first on line " + std::to_string(at->second) + ")");
+        const ProductionSetting* known = nullptr;
+        for (const ProductionSetting* entry : kProductionSettings) {
+            if (key == entry->key) known = entry;
         }
-        if (key == "name") {
+        if (!known) {
+            std::string keys;
+            for (const ProductionSetting* entry : kProductionSettings)
+                keys += (keys.empty() ? "" : ", ") + std::string(entry->key);
+            return fail(line, "unknown setting '" + key + "' (known: " + keys + ")");
+        }
+        if (known->once) {
+            const auto [at, fresh] = seen.emplace(key, line);
+            if (!fresh) return fail(line, key + " is given twice (first on line " + std::to_string(at->second) + ")");
+        }
+        if (known == &setting::kName) {
             // The rest of the line, blanks inside it kept.
             const std::string name = trimmed(trimmed(text).substr(key.size()));
             if (name.empty()) return fail(line, "name needs a value");
@@ -230,7 +238,7 @@ struct Reader {
             production.name = name;
             return true;
         }
-        if (key == "music") {
+        if (known == &setting::kMusic) {
             // The rest of the line: musicians' file names have blanks.
             const std::string file = trimmed(trimmed(text).substr(key.size()));
             if (file.empty()) return fail(line, "music needs a value");
@@ -241,7 +249,7 @@ struct Reader {
             production.musicFile = file;
             return true;
         }
-        if (key == "tempo") {
+        if (known == &setting::kTempo) {
             if (!oneValue(line, key, words)) return false;
             double bpm = 0.0;
             if (!readTempo(words[1], bpm))
@@ -250,13 +258,11 @@ struct Reader {
             production.tempo.beatsPerMinute = bpm;
             return true;
         }
-        if (key == "rows-per-beat") {
-            return oneValue(line, key, words) && wholeIn(line, key, words[1], 1, 64, production.tempo.rowsPerBeat);
+        if (known == &setting::kRowsPerBeat || known == &setting::kBeatsPerBar) {
+            int& value = known == &setting::kRowsPerBeat ? production.tempo.rowsPerBeat : production.tempo.beatsPerBar;
+            return oneValue(line, key, words) && wholeIn(line, key, words[1], known->low, known->high, value);
         }
-        if (key == "beats-per-bar") {
-            return oneValue(line, key, words) && wholeIn(line, key, words[1], 1, 32, production.tempo.beatsPerBar);
-        }
-        if (key == "scene") {
+        if (known == &setting::kScene) {
             if (words.size() < 2) return fail(line, "scene needs a name and a fragment file");
             if (words.size() < 3) return fail(line, "scene '" + words[1] + "' needs a fragment file under res/shader/");
             if (words.size() > 3) return fail(line, "scene takes a name and a file, not also '" + words[3] + "'");
@@ -269,12 +275,10 @@ struct Reader {
             production.scenes.push_back({words[1], words[2]});
             return true;
         }
-        if (key == "image") return picture(line, text, words);
-        if (key == "channels") return channelsLine(line, words);
-        if (key == "buffer") return bufferLine(line, words);
-        return fail(line, "unknown setting '" + key +
-                              "' (known: name, music, tempo, rows-per-beat, beats-per-bar, scene, image, channels, "
-                              "buffer)");
+        if (known == &setting::kImage) return picture(line, text, words);
+        if (known == &setting::kChannels) return channelsLine(line, words);
+        if (known == &setting::kBuffer) return bufferLine(line, words);
+        return fail(line, key + " is not read by this version");
     }
 
     // buffer SCENE NAME FILE
@@ -486,7 +490,9 @@ ProductionReading parseProduction(const std::string& text, const std::string& fi
     return reading;
 }
 
-ProductionReading loadProduction(PictureLoading pictures) {
+namespace {
+
+ProductionReading readProductionFiles(PictureLoading pictures) {
     const std::string path = std::string("./") + kProductionFile;
     FileInfo info;
     if (!fileInfo(path, info)) {
@@ -531,6 +537,14 @@ ProductionReading loadProduction(PictureLoading pictures) {
         reading.pictures.push_back(std::move(decoded.picture));
     }
     if (!reading.ok) reading.pictures.clear();
+    return reading;
+}
+
+}  // namespace
+
+ProductionReading loadProduction(PictureLoading pictures) {
+    ProductionReading reading = readProductionFiles(pictures);
+    if (!reading.ok) std::fprintf(stderr, "%s\n", reading.error.c_str());
     return reading;
 }
 

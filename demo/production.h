@@ -101,8 +101,43 @@ struct Production {
     std::string musicPath() const { return "./" + musicFile; }
 };
 
+// The settings of the file, one line each: the one list the reader reads,
+// the printer (quillmoth_production) and `--new`'s writer write, and
+// README's table of settings names.
+struct ProductionSetting {
+    const char* key;    // the line's first word
+    const char* shape;  // the line as README shows it: "scene NAME FILE"
+    bool once;          // at most one such line
+    int low = 0;        // a whole number's range, where the value is one
+    int high = 0;
+};
+namespace setting {
+inline constexpr ProductionSetting kName{"name", "name", true};
+inline constexpr ProductionSetting kMusic{"music", "music", true};
+inline constexpr ProductionSetting kTempo{"tempo", "tempo", true};
+inline constexpr ProductionSetting kRowsPerBeat{"rows-per-beat", "rows-per-beat", true, 1, 64};
+inline constexpr ProductionSetting kBeatsPerBar{"beats-per-bar", "beats-per-bar", true, 1, 32};
+inline constexpr ProductionSetting kScene{"scene", "scene NAME FILE", false};
+inline constexpr ProductionSetting kImage{"image", "image NAME [OPTION...] FILE", false};
+inline constexpr ProductionSetting kChannels{"channels", "channels SCENE INPUT...", false};
+inline constexpr ProductionSetting kBuffer{"buffer", "buffer SCENE NAME FILE", false};
+}  // namespace setting
+inline constexpr const ProductionSetting* kProductionSettings[] = {
+    &setting::kName,  &setting::kMusic, &setting::kTempo,    &setting::kRowsPerBeat, &setting::kBeatsPerBar,
+    &setting::kScene, &setting::kImage, &setting::kChannels, &setting::kBuffer,
+};
+// The column a setting's value starts at in the files the programs write:
+// one past the longest key.
+inline constexpr size_t kSettingValueColumn = 14;
+
 // Where the programs look for the file, and how its messages name it.
 inline constexpr const char* kProductionFile = "res/production.conf";
+// The tracks, from the production's root: their text form in the folder, and
+// the files compiled from it, BASE_NAME.track (res/rocket/sync_pingScene.track).
+inline constexpr const char* kTrackFolder = "res/rocket";
+inline constexpr const char* kTrackPrefix = "sync";
+inline std::string trackTextFile() { return std::string(kTrackFolder) + "/demo.tracks"; }
+inline std::string trackBasePath() { return std::string(kTrackFolder) + "/" + kTrackPrefix; }
 // Larger is not a production file; nothing of it is read.
 inline constexpr uint64_t kMaxProductionFileBytes = 1 << 20;
 
@@ -125,8 +160,9 @@ ProductionReading parseProduction(const std::string& text, const std::string& fi
 enum class PictureLoading { Decode, Skip };
 
 // Reads ./res/production.conf when there is one (the shipped production when
-// there is none), and decodes the pictures it names. Prints nothing: a program
-// prints `error` as it is and stops.
+// there is none), and decodes the pictures it names. When it can't, `error`
+// is printed on standard error as it is, for every program alike: the
+// program then stops.
 ProductionReading loadProduction(PictureLoading pictures = PictureLoading::Decode);
 
 // The option words of an `image` line, as the file writes them.

@@ -1,14 +1,11 @@
 #include "image/png_writer.h"
 
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 
 #include <png.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -135,20 +132,6 @@ bool decode(FILE* file, Decoded& out, Failure& failure) {
     return true;
 }
 
-// Creates a new file in `folder` that nothing else is writing; -1 and `ec`
-// when that fails.
-int createTemporary(const fs::path& folder, std::string& temporary, std::error_code& ec) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = (folder / (".png-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp")).string();
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        ec = std::error_code(errno, std::generic_category());
-        if (ec != std::errc::file_exists) return -1;
-    }
-    return -1;
-}
-
 }  // namespace
 
 RgbImage::RgbImage(int w, int h, uint8_t r, uint8_t g, uint8_t b)
@@ -194,39 +177,22 @@ bool writePng(const std::string& path, int width, int height, int channels, cons
 
     // Pictures go into a folder such as out/ that a fresh checkout lacks; when
     // it can't be made, creating the file says why.
-    const fs::path folder = fs::path(path).parent_path();
+    const fs::path folder = fs::u8path(path).parent_path();
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
-    std::string temporary;
-    const int fd = createTemporary(folder, temporary, ec);
-    if (fd < 0) {
-        error = "cannot open " + path + " for writing: " + ec.message();
-        return false;
-    }
-    FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        ec = std::error_code(errno, std::generic_category());
-        close(fd);
-        std::remove(temporary.c_str());
-        error = "cannot open " + path + " for writing: " + ec.message();
-        return false;
-    }
-
-    Failure failure;
-    bool ok = encode(file, Rows{width, height, channels, firstRow, strideBytes}, failure);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        fail(failure, std::error_code(errno, std::generic_category()).message().c_str());
-    }
+    PendingFile file;
     std::string why;
-    if (ok && !renameOver(temporary, path, why)) {
+    if (!file.create(path, why)) {
+        error = "cannot open " + path + " for writing: " + why;
+        return false;
+    }
+    Failure failure;
+    bool ok = encode(file.file(), Rows{width, height, channels, firstRow, strideBytes}, failure);
+    if (ok && !file.commit(why)) {
         ok = false;
         fail(failure, why.c_str());
     }
-    if (!ok) {
-        removeFile(temporary);
-        error = cannot + failure.message;
-    }
+    if (!ok) error = cannot + failure.message;
     return ok;
 }
 

@@ -85,3 +85,15 @@ bool removeFile(const std::string& path);
 
 // std::fopen for a UTF-8 path on every system; nullptr with errno set.
 FILE* openFile(const char* path, const char* mode);
+
+enum class NewFileStatus { Created, Exists, Failed };
+
+// Creates a file that is not there yet, open for binary writing into `file`;
+// Exists when something is already at the path (it is left alone), Failed
+// with `why` (the system's words) otherwise.
+NewFileStatus createNewFile(const std::string& path, FILE*& file, std::string& why);
+
+// A file's position past 2 GiB on every system: false when the seek fails;
+// -1 when the position can't be told.
+bool seekFile(FILE* file, int64_t offset, int origin);
+int64_t tellFile(FILE* file);

@@ -89,3 +89,25 @@ bool renameOver(const std::string& from, const std::string& to, std::string& why
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 FILE* openFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+NewFileStatus createNewFile(const std::string& path, FILE*& file, std::string& why) {
+    file = nullptr;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) return NewFileStatus::Exists;
+        why = std::strerror(errno);
+        return NewFileStatus::Failed;
+    }
+    file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        close(fd);
+        std::remove(path.c_str());
+        return NewFileStatus::Failed;
+    }
+    return NewFileStatus::Created;
+}
+
+bool seekFile(FILE* file, int64_t offset, int origin) { return fseeko(file, static_cast<off_t>(offset), origin) == 0; }
+
+int64_t tellFile(FILE* file) { return static_cast<int64_t>(ftello(file)); }

@@ -141,3 +141,35 @@ FILE* openFile(const char* path, const char* mode) {
     }
     return _wfopen(wide.c_str(), widen(mode).c_str());
 }
+
+NewFileStatus createNewFile(const std::string& path, FILE*& file, std::string& why) {
+    file = nullptr;
+    const HANDLE handle =
+        CreateFileW(widen(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFileStatus::Exists;
+        why = windowsErrorText(error);
+        return NewFileStatus::Failed;
+    }
+    // The C runtime takes the handle over: closing the FILE* closes it.
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        CloseHandle(handle);
+        removeFile(path);
+        return NewFileStatus::Failed;
+    }
+    file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        _close(fd);
+        removeFile(path);
+        return NewFileStatus::Failed;
+    }
+    return NewFileStatus::Created;
+}
+
+bool seekFile(FILE* file, int64_t offset, int origin) { return _fseeki64(file, offset, origin) == 0; }
+
+int64_t tellFile(FILE* file) { return _ftelli64(file); }

@@ -9,12 +9,6 @@ double smoothedPosition(double previous, double reported, int64_t elapsedNanosec
     return (1.0 - keep) * reported + keep * previous;
 }
 
-float rowsPerSecondFor(double bpm, int32_t rowsPerBeat) {
-    return static_cast<float>((bpm / 60.0) * static_cast<double>(static_cast<float>(rowsPerBeat)));
-}
-
-double rowAt(float rowsPerSecond, double seconds) { return static_cast<double>(rowsPerSecond) * seconds; }
-
 std::string audioLine(int frequency, uint16_t format, int channels) {
     const char* layout = channels <= 1 ? "mono" : channels == 2 ? "stereo" : "surround";
     const char* floatMark = (format & 0x100) ? " (float)" : "";

@@ -1,5 +1,5 @@
-// The music clock's pure arithmetic: smoothing the mixer's coarse position,
-// the tempo in rows per second, and the text of the audio line.
+// The music clock's pure arithmetic: smoothing the mixer's coarse position
+// and the text of the audio line (its rows per second are music/tempo.h's).
 #pragma once
 
 #include <cstdint>
@@ -8,12 +8,6 @@
 // The newest reading weighs ten times the seconds elapsed since the previous
 // update, at most 1: after 0.1 s or more the reading is taken whole.
 double smoothedPosition(double previous, double reported, int64_t elapsedNanoseconds);
-
-// (bpm / 60) x rowsPerBeat, rounded to single precision.
-float rowsPerSecondFor(double bpm, int32_t rowsPerBeat);
-
-// Row at a position in seconds, in double precision.
-double rowAt(float rowsPerSecond, double seconds);
 
 // "Opened audio at <freq> Hz <bits> bit[ (float)] mono|stereo|surround\n"
 // from the format the mixer reports (SDL audio format bits: low byte is the

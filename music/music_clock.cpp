@@ -4,6 +4,7 @@
 #include "music/exact_seek_source.h"
 #include "music/music_decoder.h"
 #include "music/music_file.h"
+#include "music/tempo.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -49,26 +49,7 @@ std::vector<uint8_t> encodeWav(const std::vector<int16_t>& interleaved, int samp
 bool writeWavFile(const std::string& path, const std::vector<int16_t>& interleaved, int sampleRate, int channels,
                   std::string& error) {
     const std::vector<uint8_t> bytes = encodeWav(interleaved, sampleRate, channels);
-    const std::string temporary = path + ".tmp";
-    FILE* file = openFile(temporary.c_str(), "wb");
-    if (!file) {
-        error = "cannot open " + temporary + " for writing";
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        removeFile(temporary);
-        error = "cannot write " + temporary;
-        return false;
-    }
-    std::string why;
-    if (!renameOver(temporary, path, why)) {
-        removeFile(temporary);
-        error = "cannot rename " + temporary + " to " + path;
-        return false;
-    }
-    return true;
+    return replaceFileContents(path, bytes.data(), bytes.size(), error);
 }
 
 bool readWavLayout(const unsigned char* bytes, size_t size, uint64_t fileSize, WavLayout& layout, std::string& error) {

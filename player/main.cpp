@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     // Before any window: a production that can't be read is refused as it is.
     ProductionReading reading = loadProduction();
     if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", reading.error.c_str());
         showStartUpFailure("quillmoth");
         return 1;
     }

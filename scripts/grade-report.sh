@@ -22,14 +22,15 @@
 # goals are measured over the whole capture, fades of the present pass left
 # out, and the drop (which needs the song's main section) is not checked.
 #
-# Environment: QUILLMOTH_BUILD (this repository's build), GRADE_SYNC
-# (res/rocket/sync) for another build or track set.
+# Environment: QUILLMOTH_BUILD (this repository's build), GRADE_SYNC (the
+# tracks' base path, the production's own by default) for another build or
+# track set.
 set -euo pipefail
 
 die_status=2
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 build="${QUILLMOTH_BUILD:-$root/build}"
-sync_base="${GRADE_SYNC:-res/rocket/sync}"
+sync_base="${GRADE_SYNC:-}"
 track_tool="$build/tools/quillmoth_track"
 synth_tool="$build/tools/quillmoth_synth"
 capture_tool="$build/tools/quillmoth_capture"
@@ -41,10 +42,6 @@ for tool in "$track_tool" "$production_tool"; do
 done
 command -v ffmpeg >/dev/null || die "ffmpeg not found (scripts/install-deps.sh installs it)"
 command -v ffprobe >/dev/null || die "ffprobe not found (scripts/install-deps.sh installs it)"
-for track in pingScene pongScene Composite-3ArBlend Quad-3ArFade; do
-  [ -f "${sync_base}_${track}.track" ] || die "${sync_base}_${track}.track not found: run from the production's root"
-done
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -59,9 +56,14 @@ beats_per_minute="$(setting tempo)"
 rows_per_beat="$(setting rows-per-beat)"
 beats_per_bar="$(setting beats-per-bar)"
 generated_music="$(setting generated-music)"
-[ -n "$beats_per_minute" ] && [ -n "$rows_per_beat" ] && [ -n "$beats_per_bar" ] ||
+# The clock's own rows per second, so every frame has the player's row.
+rows_per_second="$(setting rows-per-second)"
+[ -n "$beats_per_minute" ] && [ -n "$rows_per_beat" ] && [ -n "$beats_per_bar" ] && [ -n "$rows_per_second" ] ||
   die "no tempo from $production_tool"
-rows_per_second="$(awk -v b="$beats_per_minute" -v r="$rows_per_beat" 'BEGIN { printf "%.9f", b * r / 60 }')"
+[ -n "$sync_base" ] || sync_base="$(setting track-files)"
+for track in pingScene pongScene Composite-3ArBlend Quad-3ArFade; do
+  [ -f "${sync_base}_${track}.track" ] || die "${sync_base}_${track}.track not found: run from the production's root"
+done
 rows_per_bar=$((rows_per_beat * beats_per_bar))
 
 # Scene names by index, in the order the scene tracks select them.

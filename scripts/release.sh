@@ -117,6 +117,11 @@ setting() { sed -n "s/^$1 //p" "$work/production" | head -n 1; }
 name=$(setting name)
 stem=$(setting stem)
 music=$(setting music)
+# The tracks' text form and the base path of the files compiled from it, as
+# every program finds them.
+tracks=$(setting tracks)
+track_files=$(setting track-files)
+track_dir=$(dirname "$track_files")
 scene_files=$(sed -n 's/^scene [^ ]* //p' "$work/production")
 # buffer SCENE NAME FILE: passes under res/shader/ like the scenes.
 scene_files+=$'\n'$(sed -n 's/^buffer [^ ]* [^ ]* //p' "$work/production")
@@ -155,8 +160,8 @@ while read -r file; do
   [ -z "$file" ] || [ -f "$production/res/shader/$file" ] ||
     refuse "$production: the scene or buffer file res/shader/$file is not there"
 done <<<"$scene_files"
-[ -f "$production/res/rocket/demo.tracks" ] || refuse "$production: no res/rocket/demo.tracks"
-mkdir -p "$res/rocket" "$(dirname "$res/${music#res/}")"
+[ -f "$production/$tracks" ] || refuse "$production: no $tracks"
+mkdir -p "$work/$track_dir" "$(dirname "$res/${music#res/}")"
 # -L: a production may link shaders from elsewhere; the archive holds files.
 cp -RL "$production/res/shader" "$res/shader"
 [ ! -f "$production/res/production.conf" ] || cp "$production/res/production.conf" "$res/"
@@ -167,11 +172,12 @@ while read -r file; do
   mkdir -p "$(dirname "$res/${file#res/}")"
   cp -L "$production/$file" "$res/${file#res/}"
 done <<<"$picture_files"
-cp "$production/res/rocket/demo.tracks" "$res/rocket/"
+cp "$production/$tracks" "$work/$tracks"
 # The tracks from their text alone: compiled files beside it in the
 # production may be stale or left from a track taken out.
-if ! "$host/tools/quillmoth_track" build-all "$res/rocket/demo.tracks" "$res/rocket" sync >"$work/tracks.log" 2>&1; then
-  refuse "$production: res/rocket/demo.tracks does not compile: $(cat "$work/tracks.log")"
+if ! "$host/tools/quillmoth_track" build-all "$work/$tracks" "$work/$track_dir" "$(basename "$track_files")" \
+    >"$work/tracks.log" 2>&1; then
+  refuse "$production: $tracks does not compile: $(cat "$work/tracks.log")"
 fi
 # Every program built as the studio builds it, from the staged copy, without
 # a window, and read by the reference compiler too.
@@ -254,8 +260,8 @@ Also here
 quillmoth_studio: the authoring tool (a window with transport, live reload of
 shaders and tracks, and a track editor). Space pauses, Escape quits.
 
-res/: the shaders (res/shader), the sync tracks (res/rocket/demo.tracks and
-its compiled res/rocket/sync_*.track files) and the music ($music).
+res/: the shaders (res/shader), the sync tracks ($tracks and
+its compiled ${track_files}_*.track files) and the music ($music).
 EOF
   [ ! -f "$res/production.conf" ] ||
     echo "res/production.conf names the production, its music, tempo and scenes."

@@ -85,7 +85,7 @@ std::string padded(const std::string& word, size_t width) {
 
 // The song's length in whole bars, at least one.
 int barsOf(const NewProduction& production) {
-    const double secondsPerBar = production.tempo.secondsPerRow() * production.tempo.rowsPerBar();
+    const double secondsPerBar = production.tempo.secondsAtRow(production.tempo.rowsPerBar());
     const double bars = std::ceil(production.musicSeconds / secondsPerBar);
     return static_cast<int>(std::clamp(bars, 1.0, 1e6));
 }
@@ -157,14 +157,17 @@ const std::vector<StarterScene>& starterScenes() {
     return scenes;
 }
 
+// A setting's key, its value starting at the settings' column.
+std::string settingLine(const ProductionSetting& entry) { return padded(entry.key, kSettingValueColumn); }
+
 std::string newProductionText(const NewProduction& production) {
     const std::string music = "res/" + production.musicFileName;
     std::string text = "# " + production.name +
                        ": a production made by quillmoth_studio --new. One setting a line;\n"
                        "# '#' starts a comment. \"Making your own production\" in quillmoth's README\n"
                        "# tells every setting.\n\n";
-    text += padded("name", 14) + production.name + "\n";
-    text += padded("music", 14) + music + "\n";
+    text += settingLine(setting::kName) + production.name + "\n";
+    text += settingLine(setting::kMusic) + music + "\n";
     if (production.tempoEstimated && !production.beatFound) {
         text += "# No steady beat was found in " + music + ": this tempo is a stand-in;\n# write the song's own.\n";
     } else if (production.tempoEstimated) {
@@ -173,21 +176,21 @@ std::string newProductionText(const NewProduction& production) {
         text += "# The tempo was estimated from " + music + " (confidence " + confidence +
                 "): when the\n# rows drift from the beat, write the song's own.\n";
     }
-    text += padded("tempo", 14) + tempoText(production.tempo.beatsPerMinute, production.tempoEstimated) + "\n";
-    text += padded("rows-per-beat", 14) + std::to_string(production.tempo.rowsPerBeat) + "\n";
-    text += padded("beats-per-bar", 14) + std::to_string(production.tempo.beatsPerBar) + "\n\n";
+    text += settingLine(setting::kTempo) + tempoText(production.tempo.beatsPerMinute, production.tempoEstimated) + "\n";
+    text += settingLine(setting::kRowsPerBeat) + std::to_string(production.tempo.rowsPerBeat) + "\n";
+    text += settingLine(setting::kBeatsPerBar) + std::to_string(production.tempo.beatsPerBar) + "\n\n";
     text +=
         "# The scenes: the name that prefixes their tracks (Pulse:rBeat) and their\n"
         "# fragment stage under res/shader/. The scene tracks (pingScene, pongScene)\n"
         "# select a scene by its place in this list, from 0.\n";
     const std::vector<StarterScene>& scenes = starterScenes();
     for (size_t i = 0; i < scenes.size(); ++i)
-        text += padded("scene", 14) + padded(scenes[i].name, 8) + padded(scenes[i].file, 12) + "# " +
+        text += settingLine(setting::kScene) + padded(scenes[i].name, 8) + padded(scenes[i].file, 12) + "# " +
                 std::to_string(i) + "\n";
     text +=
         "\n# What a mainImage scene's iChannel0..3 read: a picture named by an `image`\n"
         "# line, noise, spectrum (the song at the frame's time) or none.\n";
-    text += padded("channels", 14) + padded(scenes[0].name, 8) + "spectrum\n";
+    text += settingLine(setting::kChannels) + padded(scenes[0].name, 8) + "spectrum\n";
     return text;
 }
 
@@ -195,8 +198,8 @@ std::string newTrackText(const NewProduction& production) {
     const Tempo& tempo = production.tempo;
     const int bars = barsOf(production);
     const int32_t lastRow = bars * tempo.rowsPerBar();
-    std::string text = "# " + production.name +
-                       "'s tracks. The studio compiles them into res/rocket/sync_*.track when\n"
+    std::string text = "# " + production.name + "'s tracks. The studio compiles them into " + trackBasePath() +
+                       "_*.track when\n"
                        "# this file is saved; its editor writes it back. One key a line: row, value,\n"
                        "# interpolation (step, linear, smooth or ramp).\n#\n";
     text += "# Rows: " + tempoText(tempo.beatsPerMinute, production.tempoEstimated) + " BPM, " +
@@ -248,13 +251,13 @@ bool checkNewProduction(const NewProduction& production, std::string& error) {
         return false;
     }
     std::vector<NamedTrack> tracks;
-    if (!parseTrackSet(newTrackText(production), "res/rocket/demo.tracks", tracks, error)) return false;
+    if (!parseTrackSet(newTrackText(production), trackTextFile(), tracks, error)) return false;
     return true;
 }
 
 std::vector<PlannedFile> newProductionPlan(const NewProduction& production) {
     std::vector<PlannedFile> plan;
-    plan.push_back({"res/production.conf", PlannedFile::From::Text, newProductionText(production)});
+    plan.push_back({kProductionFile, PlannedFile::From::Text, newProductionText(production)});
     plan.push_back({"res/" + production.musicFileName, PlannedFile::From::Music, {}});
     for (const std::string& shipped : shippedFilesForNew()) {
         const bool folder = !shipped.empty() && shipped.back() == '/';
@@ -264,7 +267,7 @@ std::vector<PlannedFile> newProductionPlan(const NewProduction& production) {
     }
     for (const StarterScene& scene : starterScenes())
         plan.push_back({std::string("res/shader/") + scene.file, PlannedFile::From::Text, scene.source});
-    plan.push_back({"res/rocket/demo.tracks", PlannedFile::From::Text, newTrackText(production)});
+    plan.push_back({trackTextFile(), PlannedFile::From::Text, newTrackText(production)});
     return plan;
 }
 
@@ -293,7 +296,7 @@ std::string newProductionReport(const NewProduction& production, const std::stri
     std::string text = "Made " + production.name + " in " + folder + ":\n";
     for (const PlannedFile& file : newProductionPlan(production)) {
         text += "  " + file.path + (file.from == PlannedFile::From::ShippedFolder ? "/" : "");
-        if (file.path == "res/production.conf") {
+        if (file.path == kProductionFile) {
             text += "   tempo " + tempoText(production.tempo.beatsPerMinute, production.tempoEstimated) +
                     (!production.tempoEstimated ? ""
                      : production.beatFound     ? " (estimated from the music)"
@@ -301,7 +304,7 @@ std::string newProductionReport(const NewProduction& production, const std::stri
         }
         text += "\n";
     }
-    text += "  res/rocket/sync_*.track   " + std::to_string(compiledTracks) + " compiled tracks\n";
+    text += "  " + trackBasePath() + "_*.track   " + std::to_string(compiledTracks) + " compiled tracks\n";
     text += "Next:\n  cd " + shellWord(folder) + " && " + shellWord(studio) + "\n";
     return text;
 }

@@ -1,5 +1,6 @@
 #include "studio/new_production_files.h"
 
+#include "demo/production.h"
 #include "io/path_name.h"
 #include "music/music_decoder.h"
 #include "music/tempo_estimate.h"
@@ -67,11 +68,11 @@ bool writePlan(const std::vector<PlannedFile>& plan, const fs::path& folder, con
             error = to.u8string() + ": " + ec.message();
             return false;
         }
-        if (file.path == "res/rocket/demo.tracks") {
+        if (file.path == trackTextFile()) {
             std::vector<NamedTrack> tracks;
             std::vector<std::string> paths;
             if (!parseTrackSet(file.text, file.path, tracks, error) ||
-                !trackSetFilePaths(tracks, to.parent_path().u8string(), "sync", file.path, paths, error) ||
+                !trackSetFilePaths(tracks, to.parent_path().u8string(), kTrackPrefix, file.path, paths, error) ||
                 !writeTrackSetFiles(tracks, paths, error))
                 return false;
             compiledTracks = paths.size();

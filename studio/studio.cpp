@@ -16,9 +16,6 @@
 
 namespace {
 
-const char* const kTrackText = "res/rocket/demo.tracks";
-const char* const kTrackDir = "res/rocket";
-const char* const kTrackPrefix = "sync";
 // The editor's panel takes the window from here down.
 constexpr float kPanelTopFraction = 0.55f;
 
@@ -149,10 +146,10 @@ bool Studio::start() {
         shaders_.watch(*slot.program, kVertexFile, slot.fragmentPath);
     pictures_.watch(demo_.sceneInputs().pictureEntries());
     for (const std::string& path : pictures_.watchedFiles()) watcher_.watchFolderOf(path);
-    tracks_.emplace(*demo_.syncDevice(), document_, kTrackText, kTrackDir, kTrackPrefix);
+    tracks_.emplace(*demo_.syncDevice(), document_, trackTextFile(), kTrackFolder, kTrackPrefix);
     strip_ = std::async(std::launch::async, loadMusicStrip, music);
-    watcher_.watchFolderOf(kTrackText);
-    watcher_.watchFolder(kTrackDir);
+    watcher_.watchFolderOf(trackTextFile());
+    watcher_.watchFolder(kTrackFolder);
     watcher_.watchFolderOf(demo_.syncDevice()->basePath());
     sayWatcherNotices();
     ImGui::GetIO().IniFilename = nullptr;  // the studio writes no settings into the production
@@ -287,7 +284,7 @@ void Studio::keyDown(const SDL_KeyboardEvent& key) {
 void Studio::carryOut(const StudioCommand& command) {
     if (changesKeys(command.action) && !tracks_->editable()) {
         if (command.action == StudioAction::CommitValue) view_.closeField();
-        std::printf("[studio] %s does not parse: the editor waits until it does\n", kTrackText);
+        std::printf("[studio] %s does not parse: the editor waits until it does\n", trackTextFile().c_str());
         return;
     }
     const double row = row_;

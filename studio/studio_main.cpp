@@ -42,7 +42,6 @@ int main(int argc, char** argv) {
     // refused as it is.
     ProductionReading reading = loadProduction();
     if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", reading.error.c_str());
         showStartUpFailure("quillmoth_studio");
         return 1;
     }

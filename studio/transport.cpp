@@ -1,6 +1,6 @@
 #include "studio/transport.h"
 
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,8 @@ namespace synth {
 
 // The shipped production's tempo, which the music is written at.
 constexpr int kRowsPerBar = kShippedTempo.rowsPerBar();
-constexpr double kSecondsPerRow = kShippedTempo.secondsPerRow();
+// The clock's rows per second: the notes fall on the rows the visuals see.
+constexpr double kSecondsPerRow = kShippedTempo.secondsAtRow(1.0);
 
 constexpr int kSampleRate = 44100;
 constexpr int kRowsPerStep = 2;  // one sixteenth note

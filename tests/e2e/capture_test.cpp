@@ -3,7 +3,7 @@
 // and sample by sample.
 #include "demo/scene_table.h"
 #include "e2e_support.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 #include "music/wav_file.h"
 #include "support/pcm24_wav.h"
 #include "unit/capture_media_decode.h"

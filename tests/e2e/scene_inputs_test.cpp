@@ -277,6 +277,11 @@ TEST_F(SceneSpectrum, TheProductionPrinterSaysThePicturesChannelsAndBuffers) {
     options.program = QUILLMOTH_PRODUCTION_EXE;
     const RunResult run = runQuillmoth(dir.path(), options);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
+    // The clock's rows per second (145 / 60 x 8 in single precision) and the
+    // tracks' files, for the scripts.
+    for (const char* line :
+         {"rows-per-second 19.333333969116211\n", "tracks res/rocket/demo.tracks\n", "track-files res/rocket/sync\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     const size_t from = run.out.find("scene Fluid fluid.glsl\n");
     ASSERT_NE(from, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(from),

@@ -5,7 +5,7 @@
 #include "demo/demo.h"
 #include "demo/scene_table.h"
 #include "demo_fixture.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 
 #include <filesystem>
 

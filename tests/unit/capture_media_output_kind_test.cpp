@@ -71,9 +71,3 @@ TEST(CaptureOutputKind, FramePathNumbersWithoutPrintf) {
         EXPECT_EQ(capture::framePath(pattern, c.index), c.path);
     }
 }
-
-TEST(CaptureOutputKind, TemporaryNameIsHiddenBesideTheFinalOne) {
-    EXPECT_EQ(capture::temporaryPathFor("out/quillmoth.mp4", 123), "out/.quillmoth.mp4.part-123");
-    EXPECT_EQ(capture::temporaryPathFor("/a/b/c.mkv", 7), "/a/b/.c.mkv.part-7");
-    EXPECT_EQ(capture::temporaryPathFor("c.mkv", 7), ".c.mkv.part-7");
-}

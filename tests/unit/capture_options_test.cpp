@@ -1,7 +1,7 @@
 // The capture's command line and frame arithmetic.
 #include "capture/capture_options.h"
 #include "demo/scene_table.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 
 #include <gtest/gtest.h>
 

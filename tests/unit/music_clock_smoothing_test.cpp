@@ -1,4 +1,5 @@
 #include "music/clock_smoothing.h"
+#include "music/tempo.h"
 
 #include <gtest/gtest.h>
 

@@ -344,7 +344,9 @@ TEST(ProductionFile, ReadFromTheWorkingFolder) {
     WorkingDirectory inside(dir.path());
     ASSERT_TRUE(dir.ok() && inside.ok());
 
+    testing::internal::CaptureStderr();
     ProductionReading r = loadProduction();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to say";
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.production.scenes.size(), 30u);
 
@@ -356,7 +358,10 @@ TEST(ProductionFile, ReadFromTheWorkingFolder) {
     EXPECT_EQ(r.production.scenes.size(), 1u);
 
     writeFile(dir.path() + "/res/production.conf", "name Neon Garden\ntempo 12 8\n");
+    testing::internal::CaptureStderr();
     r = loadProduction();
+    // Every program prints the reader's message as it is, from here.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), r.error + "\n");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "res/production.conf:2: tempo takes one value, not '12 8'");
 }

@@ -47,11 +47,33 @@ TEST(SoundPlot, TheTimeAxisCountsRowsAtTheProductionsTempo) {
     for (const auto& c : cases) {
         EXPECT_EQ(soundplot::sampleFrameAtRow(c.row, c.tempo, c.sampleRate), c.frame)
             << c.tempo.beatsPerMinute << " " << c.row;
-        const double seconds = c.row * 60.0 / c.tempo.beatsPerMinute / c.tempo.rowsPerBeat;
-        EXPECT_NEAR(soundplot::rowsInSeconds(seconds, c.tempo), c.row, 1e-9);
+        EXPECT_NEAR(soundplot::rowsInSeconds(c.tempo.secondsAtRow(c.row), c.tempo), c.row, 1e-9);
     }
-    EXPECT_NEAR(soundplot::rowsInSeconds(60.0, kOtherTempo), 510.0, 1e-9);  // 127.5 beats of 4 rows
-    EXPECT_NEAR(soundplot::rowsInSeconds(60.0, kShippedTempo), 1160.0, 1e-9);
+    EXPECT_EQ(soundplot::rowsInSeconds(60.0, kOtherTempo), 510.0);  // 127.5 beats of 4 rows
+    // 145 / 60 x 8 is 19.333334 rows a second in the clock's single precision.
+    EXPECT_EQ(soundplot::rowsInSeconds(60.0, kShippedTempo), 60.0 * static_cast<double>(19.333334f));
+}
+
+// Frames whose row the player's clock (rows per second in single precision)
+// and an exact double-precision tempo would count differently: a song 21
+// minutes in, and one at 1.25 s. The plot must agree with the player.
+TEST(SoundPlot, AgreesWithThePlayersClockAboutEachFramesRow) {
+    const struct {
+        Tempo tempo;
+        int64_t frame;  // at 60 frames a second
+        double row;     // the clock's whole row at that frame
+    } cases[] = {
+        {{120.5, 4, 4}, 75839, 10154.0},  // 1263.98 s: 10153.9994 rows in double precision
+        {{174.0, 8, 4}, 75, 29.0},        // 1.25 s: 28.999999999999996
+    };
+    for (const auto& c : cases) {
+        const double seconds = static_cast<double>(c.frame) / 60.0;
+        const double clockRow = rowAt(rowsPerSecondFor(c.tempo.beatsPerMinute, c.tempo.rowsPerBeat), seconds);
+        ASSERT_EQ(std::floor(clockRow), c.row) << c.frame;
+        EXPECT_EQ(std::floor(soundplot::rowsInSeconds(seconds, c.tempo)), c.row) << c.frame;
+        // The row starts no later than the frame's music.
+        EXPECT_LE(soundplot::sampleFrameAtRow(c.row, c.tempo, 48000), static_cast<int64_t>(seconds * 48000)) << c.frame;
+    }
 }
 
 TEST(SoundPlot, RulerAndGridStepInTheProductionsBars) {

@@ -180,7 +180,7 @@ TEST(NewProduction, TheTracksSwitchScenesFlashEveryBarAndCountBeatsToTheSongsEnd
                 EXPECT_NEAR(valueAtRow(beat, row), row / rowsPerBeat, 1e-3) << name << " at row " << row;
         }
         // The song's last beat is within the tracks.
-        const double songRows = c.seconds / production.tempo.secondsPerRow();
+        const double songRows = production.tempo.rowAtSeconds(c.seconds);
         EXPECT_GE(lastRow, songRows);
         EXPECT_LT(lastRow - rowsPerBar, songRows);
     }

@@ -1,6 +1,6 @@
 // The studio's transport as row arithmetic: bar jumps, the loop, pause, and
 // seeks that land on their row.
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 #include "studio/transport.h"
 
 #include <gtest/gtest.h>

@@ -61,8 +61,10 @@ TEST(SynthSong, LastsBetweenTwoAndThreeMinutes) {
     const double seconds = static_cast<double>(rowToFrame(songLengthRows())) / kSampleRate;
     EXPECT_GE(seconds, 120.0);
     EXPECT_LE(seconds, 180.0);
-    // 145 BPM, 8 rows a beat.
-    EXPECT_NEAR(rowToSeconds(8), 60.0 / 145.0, 1e-12);
+    // 145 BPM, 8 rows a beat, by the clock's 19.333334 rows a second: each
+    // note starts where the player's clock counts its row.
+    EXPECT_NEAR(rowToSeconds(8), 60.0 / 145.0, 1e-7);
+    EXPECT_EQ(rowToSeconds(8), 8.0 / static_cast<double>(19.333334f));
     EXPECT_EQ(rowToFrame(0), 0);
     EXPECT_EQ(rowToFrame(songLengthRows()), static_cast<int64_t>(std::ceil(songLengthRows() * kSamplesPerRow)));
 }

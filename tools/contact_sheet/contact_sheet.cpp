@@ -16,7 +16,7 @@
 #include "gl/gl.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"
-#include "music/clock_smoothing.h"
+#include "music/tempo.h"
 #include "platform/offscreen_context.h"
 #include "shader/shader_program.h"
 #include "sync/sync_device.h"
@@ -80,8 +80,9 @@ Options readOptions(int argc, const char* const* argv) {
                   });
     app.add_flag("--timing", o.timing, "measure each scene's cost at 480x270 and print a table");
     app.add_option("--sync", o.syncBase,
-                   "the tracks' base path (res/rocket/sync); without it every track-driven\n"
-                   "uniform reads 0")
+                   "the tracks' base path (" + trackBasePath() +
+                       "); without it every track-driven\n"
+                       "uniform reads 0")
         ->type_name("BASE");
     cli::read(app, argc, argv, o);
     return o;
@@ -227,10 +228,7 @@ int main(int argc, char** argv) {
     int answeredStatus = 0;
     if (cli::answered(kProgram, opt, answeredStatus)) return answeredStatus;
     const ProductionReading reading = loadProduction();
-    if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", reading.error.c_str());
-        return 1;
-    }
+    if (!reading.ok) return 1;
     const Production& production = reading.production;
     const std::vector<SceneEntry>& scenes = production.scenes;
     const int sceneCount = static_cast<int>(scenes.size());
@@ -252,8 +250,7 @@ int main(int argc, char** argv) {
         if (opt.timing) timingTarget = std::make_unique<RenderTarget>(kTimingWidth, kTimingHeight, sceneList);
 
         // Seconds at the row, as the music clock relates them at the production's tempo.
-        const float seconds = static_cast<float>(
-            opt.row / rowsPerSecondFor(production.tempo.beatsPerMinute, production.tempo.rowsPerBeat));
+        const float seconds = static_cast<float>(production.tempo.secondsAtRow(opt.row));
         inputs.setFrameTime(seconds, 0.0);
         png::RgbImage sheet(opt.cellWidth * grid.columns, opt.cellHeight * grid.rows);
         std::vector<float> pixels(static_cast<size_t>(opt.cellWidth) * opt.cellHeight * 4);

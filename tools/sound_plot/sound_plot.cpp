@@ -50,7 +50,7 @@ struct Options : cli::Reading {
     int width = 1600;
     double rowFrom = 0.0;
     double rowTo = -1.0;  // end of the music
-    std::string prefix = "sync";
+    std::string prefix = kTrackPrefix;
 };
 
 Options readOptions(int argc, const char* const* argv) {
@@ -73,7 +73,8 @@ Options readOptions(int argc, const char* const* argv) {
     cli::addValue(app, "--rows", "FROM:TO", "the rows to plot (default: all of the music)",
                   "rows FROM:TO with 0 <= FROM < TO",
                   [&o](const std::string& value) { return cli::readRowSpan(value, o.rowFrom, o.rowTo); });
-    app.add_option("--prefix", o.prefix, "the track files' name prefix (default sync), left out of their names")
+    app.add_option("--prefix", o.prefix,
+                   std::string("the track files' name prefix (default ") + kTrackPrefix + "), left out of their names")
         ->type_name("NAME");
     cli::read(app, argc, argv, o);
     return o;
@@ -239,10 +240,7 @@ int main(int argc, char** argv) {
     if (cli::answered(kProgram, options, answeredStatus)) return answeredStatus;
     // Rows count at the production's tempo, as the programs count them.
     const ProductionReading reading = loadProduction(PictureLoading::Skip);
-    if (!reading.ok) {
-        std::fprintf(stderr, "%s\n", reading.error.c_str());
-        return 1;
-    }
+    if (!reading.ok) return 1;
     DecodedMusic music;
     std::string error;
     if (!decodeMusicFile(options.wavPath, music, error)) {

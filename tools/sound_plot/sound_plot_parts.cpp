@@ -36,10 +36,10 @@ std::string trackNameFromPath(const std::string& path, const std::string& basePr
 }
 
 int64_t sampleFrameAtRow(double row, const Tempo& tempo, int sampleRate) {
-    return static_cast<int64_t>(std::floor(row * tempo.secondsPerRow() * sampleRate));
+    return static_cast<int64_t>(std::floor(tempo.secondsAtRow(row) * sampleRate));
 }
 
-double rowsInSeconds(double seconds, const Tempo& tempo) { return seconds / tempo.secondsPerRow(); }
+double rowsInSeconds(double seconds, const Tempo& tempo) { return tempo.rowAtSeconds(seconds); }
 
 int rulerStepRows(const Tempo& tempo, double rowsShown, int width, double minPixels) {
     int step = tempo.rowsPerBar();

@@ -1,0 +1,7 @@
+#include "io/process.h"
+
+#include <unistd.h>
+
+long processId() { return static_cast<long>(getpid()); }
+
+bool isTerminal(FILE* stream) { return isatty(fileno(stream)) != 0; }
