@@ -697,6 +697,26 @@ TEST_F(StudioRun, AWatchedFolderRemovedIsNamedInTheLog) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
 }
 
+// F5 probes the files as saved: a scene made NaN after the studio started
+// is found, named with its rows, and the studio keeps running.
+TEST_F(StudioRun, F5ProbesTheSavedScenesForValuesThatAreNotANumber) {
+    writeTracks("track pingScene\n0 1 step\n64 2 step\n");
+    bool said = false;
+    const RunResult result = run({"--paused", "--overlay", "off"}, [&] {
+        writeFile(path(sceneFragmentFile(2)),
+                  "#version 410 core\nuniform float uTime;\nout vec4 fragColor;\n"
+                  "void main() { fragColor = vec4(sqrt(-1.0 - uTime)); }\n");
+        ASSERT_TRUE(pressKey("F5", window_));
+        said = waitForOutput("[studio] probe: probed ", 1, 60.0);
+    });
+    EXPECT_TRUE(said) << result.out;
+    EXPECT_NE(result.out.find("[studio] probe: Pedestal: not a number in 100.0 % of pixels at row 64 (first at 0,0)"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("[studio] probe: probed 3 scenes at 4 rows, 160x90"), std::string::npos) << result.out;
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+}
+
 TEST_F(StudioRun, AnOutsideSaveIsOneUndoStepAndTabHidesTheEditor) {
     const std::string original = "track pingScene\n0 1 step\n";
     writeTracks(original);
