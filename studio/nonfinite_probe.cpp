@@ -75,7 +75,7 @@ ProbeRun probeNonFinite(Demo& demo, const Tempo& tempo, int rowsPerStretch) {
         demo.clearFeedback();
         FrameInput input;
         input.row = row;
-        input.seconds = row * tempo.secondsPerRow();
+        input.seconds = tempo.secondsAtRow(row);
         input.timeStep = 1.0 / 60.0;  // a player's frame
         input.width = width;
         input.height = height;
