@@ -1,17 +1,20 @@
 #include "io/pending_file.h"
 
+#include "io/path_name.h"
 #include "io/process.h"
 #include "io/regular_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 std::string temporaryPathFor(const std::string& finalPath, long processId, int attempt) {
-    const std::filesystem::path path = std::filesystem::u8path(finalPath);
-    std::string name = "." + path.filename().u8string() + ".part-" + std::to_string(processId);
-    if (attempt > 0) name += "-" + std::to_string(attempt);
-    return path.has_parent_path() ? (path.parent_path() / std::filesystem::u8path(name)).u8string() : name;
+    // Spliced into the caller's own spelling of the folder, so that a path
+    // written with '/' stays so on Windows too.
+    const std::string name = fileNameOf(finalPath);
+    std::string temporary = finalPath.substr(0, finalPath.size() - name.size()) + "." + name + ".part-" +
+                            std::to_string(processId);
+    if (attempt > 0) temporary += "-" + std::to_string(attempt);
+    return temporary;
 }
 
 PendingFile::~PendingFile() { abandon(); }
