@@ -11,8 +11,8 @@ std::string temporaryPathFor(const std::string& finalPath, long processId, int a
     // Spliced into the caller's own spelling of the folder, so that a path
     // written with '/' stays so on Windows too.
     const std::string name = fileNameOf(finalPath);
-    std::string temporary = finalPath.substr(0, finalPath.size() - name.size()) + "." + name + ".part-" +
-                            std::to_string(processId);
+    std::string temporary =
+        finalPath.substr(0, finalPath.size() - name.size()) + "." + name + ".part-" + std::to_string(processId);
     if (attempt > 0) temporary += "-" + std::to_string(attempt);
     return temporary;
 }
