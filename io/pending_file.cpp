@@ -65,3 +65,21 @@ void PendingFile::abandon() {
     if (!temporaryPath_.empty()) removeFile(temporaryPath_);
     temporaryPath_.clear();
 }
+
+bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error) {
+    PendingFile file;
+    std::string why;
+    if (!file.create(path, why)) {
+        error = "cannot create " + path + ": " + why;
+        return false;
+    }
+    if (std::fwrite(bytes, 1, size, file.file()) != size) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!file.commit(why)) {
+        error = "cannot write " + path + ": " + why;
+        return false;
+    }
+    return true;
+}

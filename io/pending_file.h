@@ -5,6 +5,7 @@
 // process or several, never write into each other's.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -45,3 +46,8 @@ private:
     std::string finalPath_;
     std::string temporaryPath_;
 };
+
+// Replaces a file's contents whole, as a PendingFile: a reader sees the old
+// file or the new one, never half of it. False, leaving no temporary file,
+// with `error` naming the path and saying what failed.
+bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error);

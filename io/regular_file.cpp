@@ -1,5 +1,4 @@
-// What is the same on every system: the reasons, reading a whole file and
-// replacing one through a temporary file. The system calls are in
+// What is the same on every system: the reasons and reading a whole file. The system calls are in
 // regular_file_posix.cpp and regular_file_windows.cpp.
 #include "io/regular_file.h"
 
@@ -77,26 +76,4 @@ FileOpenStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::
     std::fclose(opened.file);
     if (status != FileOpenStatus::Ok) text.clear();
     return status;
-}
-
-bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error) {
-    const std::string temp = path + ".tmp";
-    FILE* file = openFile(temp.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes, 1, size, file) == size;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok) {
-        std::string why;
-        if (!renameOver(temp, path, why)) {
-            error = "cannot rename " + temp + ": " + why;
-            ok = false;
-        }
-    } else {
-        error = "cannot write " + temp;
-    }
-    if (!ok) removeFile(temp);
-    return ok;
 }

@@ -71,11 +71,6 @@ std::string notRegularReason(const std::string& path);
 // "read error" when reading fails after the open.
 FileOpenStatus readRegularFile(const std::string& path, uint64_t maxBytes, std::string& text, std::string& why);
 
-// Replaces a file's contents whole: written to "<path>.tmp", then renamed over
-// the path, so a reader sees the old file or the new one, never half of it.
-// False, leaving no temporary file, with `error` saying what failed.
-bool replaceFileContents(const std::string& path, const void* bytes, size_t size, std::string& error);
-
 // Renames `from` to `to`, replacing a file already there in one step. False
 // with `why` (the system's words, e.g. "Permission denied") when it can't.
 bool renameOver(const std::string& from, const std::string& to, std::string& why);

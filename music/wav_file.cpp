@@ -1,7 +1,7 @@
 #include "music/wav_file.h"
 
 #include "io/byte_order.h"
-#include "io/regular_file.h"
+#include "io/pending_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "studio/track_reloader.h"
 
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"

@@ -1,5 +1,6 @@
 #include "sync/track_file.h"
 
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 
 #include <cerrno>

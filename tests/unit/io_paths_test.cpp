@@ -2,6 +2,7 @@
 // every kind of read and write the programs make; and one file known however
 // its path is spelled. On Windows these go through the wide system calls.
 #include "io/path_name.h"
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 #include "music/music_decoder.h"
 #include "music/wav_file.h"

@@ -2,6 +2,7 @@
 // reasons for what is refused on every system; whole files are replaced in
 // one step; paths are UTF-8 everywhere, spaces and letters beyond ASCII too.
 #include "io/file_stamp.h"
+#include "io/pending_file.h"
 #include "io/regular_file.h"
 #include "support/temp_dir.h"
 
@@ -151,13 +152,13 @@ TEST_F(IoRegularFile, ReplacingAFileLeavesTheNewContentsAndNoTemporaryFile) {
 TEST_F(IoRegularFile, AReplaceThatFailsSaysWhereAndLeavesNoTemporaryFile) {
     std::string error;
     EXPECT_FALSE(replaceFileContents(path("nowhere/demo.tracks"), "x", 1, error));
-    EXPECT_EQ(error, "cannot create " + path("nowhere/demo.tracks.tmp") + ": No such file or directory");
+    EXPECT_EQ(error, "cannot create " + path("nowhere/demo.tracks") + ": No such file or directory");
     // A folder in the file's place can't be renamed over.
     writeFile(path("taken/inside.txt"), "keep");
     error.clear();
     EXPECT_FALSE(replaceFileContents(path("taken"), "x", 1, error));
-    EXPECT_EQ(error.rfind("cannot rename " + path("taken.tmp") + ": ", 0), 0u) << error;
-    EXPECT_GT(error.size(), ("cannot rename " + path("taken.tmp") + ": ").size()) << "the system's words follow";
+    EXPECT_EQ(error.rfind("cannot write " + path("taken") + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), ("cannot write " + path("taken") + ": ").size()) << "the system's words follow";
     EXPECT_EQ(listFiles(dir_.path()), (std::vector<std::string>{"taken", "taken/inside.txt"}));
     EXPECT_EQ(contentsOf(path("taken/inside.txt")), "keep");
 }

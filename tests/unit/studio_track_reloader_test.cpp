@@ -175,19 +175,24 @@ TEST_F(StudioTrackReloader, AnEditGoesLiveAndToBothFilesAndIsNotReadBackAsAnOuts
 }
 
 TEST_F(StudioTrackReloader, AFailedWriteKeepsTheEditLiveAndTheNextLookWritesIt) {
-    // A folder where the temporary file must go: no write can succeed, even as root.
-    fs::create_directory("res/rocket/demo.tracks.tmp");
+    // The tracks' folder taken away and a file in its place (a drive unplugged,
+    // a folder renamed): no write can succeed, even as root.
+    const std::vector<std::string> files = listFiles("res/rocket");
+    fs::rename("res/rocket", "res/rocket-away");
+    writeFile("res/rocket", "not a folder");
     ASSERT_TRUE(document_.edit("pingScene", {KeyChange{64, SyncKey{64, 8.0f, 0}}}));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(reloader_->save());
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[studio] cannot create res/rocket/demo.tracks.tmp"), std::string::npos) << out;
-    EXPECT_NE(reloader_->lastError().find("res/rocket/demo.tracks.tmp"), std::string::npos) << "shown in the overlay";
+    EXPECT_NE(out.find("[studio] cannot create res/rocket/demo.tracks: "), std::string::npos) << out;
+    EXPECT_NE(reloader_->lastError().find("res/rocket/demo.tracks"), std::string::npos) << "shown in the overlay";
     EXPECT_TRUE(reloader_->unsaved());
     EXPECT_EQ(ping_->valueAt(100.0), 8.0) << "the edit is live anyway";
-    EXPECT_EQ(readFile("res/rocket/demo.tracks"), kText) << "nothing half-written";
 
-    fs::remove("res/rocket/demo.tracks.tmp");
+    fs::remove("res/rocket");
+    fs::rename("res/rocket-away", "res/rocket");
+    EXPECT_EQ(readFile("res/rocket/demo.tracks"), kText) << "nothing half-written";
+    EXPECT_EQ(listFiles("res/rocket"), files) << "no temporary file left";
     testing::internal::CaptureStdout();
     reloader_->look();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("[studio] tracks written to res/rocket/demo.tracks"),

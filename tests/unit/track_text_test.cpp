@@ -266,7 +266,7 @@ TEST(TrackFile, WritesAndLoadsExactly) {
     std::string error;
     ASSERT_TRUE(writeTrackFile(path, keys, error)) << error;
     EXPECT_EQ(std::filesystem::file_size(path), 4 + 9 * keys.size());
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(listFiles(dir.path()), std::vector<std::string>{"k.track"}) << "no temporary file left";
     std::vector<SyncKey> loaded;
     ASSERT_TRUE(loadTrackFile(path, loaded, error)) << error;
     expectSameKeys(loaded, keys);

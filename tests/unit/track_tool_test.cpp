@@ -77,7 +77,8 @@ TEST_F(TrackTool, BadTextGivesFileAndLineAndNoOutput) {
     EXPECT_NE(run("build bad.txt bad.track"), 0);
     EXPECT_EQ(err_, "bad.txt:3: unknown interpolation 'bounce' (expected step, linear, smooth, ramp or -128..127)\n");
     EXPECT_FALSE(fs::exists(dir_.path() + "/bad.track"));
-    EXPECT_FALSE(fs::exists(dir_.path() + "/bad.track.tmp"));
+    EXPECT_EQ(listFiles(dir_.path()), (std::vector<std::string>{"bad.txt", "stderr.txt", "stdout.txt"}))
+        << "no temporary file left beside the run's own";
 
     // An existing output stays as it was.
     writeFile(dir_.path() + "/good.txt", "0 1 step\n");
