@@ -134,9 +134,11 @@ inline constexpr size_t kSettingValueColumn = 14;
 inline constexpr const char* kProductionFile = "res/production.conf";
 // The tracks, from the production's root: their text form in the folder, and
 // the files compiled from it, BASE_NAME.track (res/rocket/sync_pingScene.track).
+// The build reads these three lines too (tools/track/CMakeLists.txt).
 inline constexpr const char* kTrackFolder = "res/rocket";
+inline constexpr const char* kTrackText = "demo.tracks";
 inline constexpr const char* kTrackPrefix = "sync";
-inline std::string trackTextFile() { return std::string(kTrackFolder) + "/demo.tracks"; }
+inline std::string trackTextFile() { return std::string(kTrackFolder) + "/" + kTrackText; }
 inline std::string trackBasePath() { return std::string(kTrackFolder) + "/" + kTrackPrefix; }
 // Larger is not a production file; nothing of it is read.
 inline constexpr uint64_t kMaxProductionFileBytes = 1 << 20;
