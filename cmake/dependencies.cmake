@@ -74,6 +74,12 @@ add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE SDL2_mixer::SDL2_mixer-static)
 
 if(WIN32)
+  # libpng, static, with the zlib it needs (FindPNG links both), for the
+  # image library; GLOBAL, as the pkg-config target of the other builds is.
+  find_package(PNG REQUIRED)
+  add_library(PkgConfig::PNG INTERFACE IMPORTED GLOBAL)
+  target_link_libraries(PkgConfig::PNG INTERFACE PNG::PNG)
+
   # ImGui's core from the sources the prefix keeps, beside its backends.
   set(QUILLMOTH_IMGUI_INCLUDE ${QUILLMOTH_DEPS_PREFIX}/share/imgui/src)
   set(QUILLMOTH_IMGUI_BACKENDS ${QUILLMOTH_IMGUI_INCLUDE}/backends)

@@ -10,27 +10,17 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
-host=x86_64-w64-mingw32
-need_tools $host-gcc-posix $host-g++-posix cmake dpkg-source apt-get
-source "$root/scripts/deps/source-build.sh"
+source "$root/scripts/deps/cross-build.sh"
 
 read -r glslang_src glslang_ver <<<"$(source_of glslang-dev)"
-
-cache=${QUILLMOTH_CROSS_CACHE:-$HOME/.cache/quillmoth-cross}
-recipe=$(recipe_of "${BASH_SOURCE[0]}" "$root/scripts/deps/source-build.sh" "$root/cmake/mingw-w64.cmake")
-prefix=$cache/glslang_${glslang_ver}_$recipe
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cross_prefix "${BASH_SOURCE[0]}" "glslang_${glslang_ver}"
 
 open_stage
-toolchain_flags=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake")
-ensure_source "$glslang_src" "$glslang_ver"
 # The GLSL front end alone: no HLSL, no SPIR-V optimiser (it would want
 # SPIRV-Tools built too), none of its own programs or tests.
 say "glslang $glslang_ver (static: the GLSL front end)"
-cmake_build "$(fetch "$glslang_src" "$glslang_ver")" "$work/build-glslang" -DBUILD_SHARED_LIBS=OFF \
+glslang_dir=$(fetch "$glslang_src" "$glslang_ver")
+cmake_build "$glslang_dir" "$work/build-glslang" -DBUILD_SHARED_LIBS=OFF \
   -DBUILD_EXTERNAL=OFF -DENABLE_OPT=OFF -DENABLE_HLSL=OFF -DENABLE_GLSLANG_BINARIES=OFF -DENABLE_SPVREMAPPER=OFF \
   -DENABLE_CTEST=OFF -DENABLE_PCH=OFF
 

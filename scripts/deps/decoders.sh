@@ -20,7 +20,6 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-ensure_source "$mixer_src" "$mixer_ver"
 open_stage
 say "decoders from $mixer_src $mixer_ver"
 mixer_dir=$(fetch "$mixer_src" "$mixer_ver")

@@ -20,12 +20,26 @@ recipe_of() {  # files...
 }
 
 # apt-get source needs deb-src entries; scripts/deps/deb-src.sh adds them for the
-# machine's own suites when there are none.
-ensure_source() {  # srcpkg version
-  has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -q "^Version: $2\$"; }
-  has_source "$1" "$2" && return 0
-  bash "$(dirname "${BASH_SOURCE[0]}")/deb-src.sh" >&2 || die "could not add deb-src entries"
-  has_source "$1" "$2" || die "no source package $1 $2 in the archive"
+# machine's own suites when there are none. The versions to try, in order:
+# the one installed, while the archive has its source, then the archive's
+# later Debian revisions of the same upstream version, newest first (the same
+# library with the distribution's later fixes: an archive moves on after a
+# machine is set up, and a mirror may lack the newest).
+source_versions() {  # srcpkg version -> prints versions, one a line
+  # Read whole, then searched: a grep that stops at the first match would
+  # cut apt-cache off, and pipefail would call that a miss.
+  versions_of() { apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p'; }
+  local versions
+  versions=$(versions_of "$1")
+  if ! grep -qxF "$2" <<<"$versions"; then
+    bash "$(dirname "${BASH_SOURCE[0]}")/deb-src.sh" >&2 || die "could not add deb-src entries"
+    versions=$(versions_of "$1")
+  fi
+  if grep -qxF "$2" <<<"$versions"; then echo "$2"; fi
+  awk -v up="${2%-*}-" -v own="$2" 'index($0, up) == 1 && $0 != own' <<<"$versions" | sort -Vr -u |
+    while read -r later; do
+      if dpkg --compare-versions "$later" gt "$2"; then echo "$later"; fi
+    done
 }
 
 # A work folder in the cache, removed on exit. Libraries are configured for
@@ -41,10 +55,17 @@ open_stage() {
 }
 
 fetch() {  # srcpkg version -> prints the unpacked directory
-  local dir=$work/src/$1
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get source -qq "$1=$2" >&2) || die "apt-get source $1=$2 failed"
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+  local version dir
+  for version in $(source_versions "$1" "$2"); do
+    dir=$work/src/$1/${version//:/_}
+    mkdir -p "$dir"
+    if (cd "$dir" && apt-get source -qq "$1=$version" >&2); then
+      [ "$version" = "$2" ] || say "$1 $2 can't be fetched from the archive: building $version, the same upstream version with later fixes"
+      find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+      return 0
+    fi
+  done
+  die "could not fetch the source of $1 $2 (nor of a later revision of it) from the archive"
 }
 
 # SDL2_mixer as the release programs need it: WAV, and the FLAC, Ogg Vorbis
@@ -74,12 +95,13 @@ cmake_build() {  # source dir, build dir, extra args...
 
 # SDL2 and SDL2_mixer, static, for the toolchain in `toolchain_flags`.
 build_sdl_and_mixer() {  # sdl_src sdl_ver mixer_src mixer_ver [extra SDL flags...]
-  local sdl_src=$1 sdl_ver=$2 mixer_src=$3 mixer_ver=$4; shift 4
-  ensure_source "$sdl_src" "$sdl_ver"
+  local sdl_src=$1 sdl_ver=$2 mixer_src=$3 mixer_ver=$4 dir; shift 4
   say "SDL2 $sdl_ver (static)"
-  cmake_build "$(fetch "$sdl_src" "$sdl_ver")" "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "$@"
+  dir=$(fetch "$sdl_src" "$sdl_ver")
+  cmake_build "$dir" "$work/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "$@"
   say "SDL2_mixer $mixer_ver (static: WAV, FLAC, Ogg Vorbis, MP3)"
-  cmake_build "$(fetch "$mixer_src" "$mixer_ver")" "$work/build-mixer" "${mixer_flags[@]}"
+  dir=$(fetch "$mixer_src" "$mixer_ver")
+  cmake_build "$dir" "$work/build-mixer" "${mixer_flags[@]}"
 }
 
 # Moves the staged prefix into place, its versions (standard input) beside it,

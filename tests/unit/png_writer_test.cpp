@@ -45,7 +45,13 @@ Buffer layOut(int width, int height, int channels, int padding, bool bottomUp) {
     return buffer;
 }
 
-// Everything a command prints on stdout.
+// Everything a command prints on stdout. ffmpeg is the build machine's: the
+// Windows build's tests, run under wine, have none and skip its cases.
+#ifdef _WIN32
+constexpr bool kHaveFfmpeg = false;
+bool runForOutput(const std::string&, std::string&) { return false; }
+#else
+constexpr bool kHaveFfmpeg = true;
 bool runForOutput(const std::string& command, std::string& out) {
     out.clear();
     FILE* pipe = popen(command.c_str(), "r");
@@ -55,6 +61,7 @@ bool runForOutput(const std::string& command, std::string& out) {
     while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, got);
     return pclose(pipe) == 0;
 }
+#endif
 
 TEST(PngWriter, RowsInAnyLayoutReadBackTopToBottom) {
     const struct {
@@ -106,6 +113,7 @@ TEST(PngWriter, RgbImageReadsBackAsDrawn) {
 }
 
 TEST(PngWriter, AnotherDecoderSeesTheSamePixels) {
+    if (!kHaveFfmpeg) GTEST_SKIP() << "no ffmpeg beside these tests";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     // Large enough for every filter type and several compressed blocks.
@@ -211,6 +219,7 @@ bool ffmpegPng(const std::string& folder, const char* format, int width, int hei
 }
 
 TEST(PngReader, ExpandsOtherLayoutsToRgbOrRgba) {
+    if (!kHaveFfmpeg) GTEST_SKIP() << "no ffmpeg beside these tests";
     const struct {
         const char* format;
         std::vector<uint8_t> samples;  // two pixels
@@ -263,6 +272,7 @@ bool writeInterlaced(const std::string& path, int width, int height, const std::
 }
 
 TEST(PngReader, ReadsInterlacedPictures) {
+    if (!kHaveFfmpeg) GTEST_SKIP() << "no ffmpeg beside these tests";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     const int width = 13, height = 11;  // not a multiple of the 8x8 pattern
