@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -67,6 +68,21 @@ TEST(Programs, AnswerHelpVersionAndAnUnknownOptionAlike) {
         EXPECT_EQ(bogus.err, name + ": unknown option '--bogus' (try '" + name + " --help')\n");
         EXPECT_EQ(bogus.out, "");
     }
+}
+
+// File names beyond any one code page reach a program as written: on Windows
+// main's own words would bring these letters as question marks.
+TEST(Programs, TakeFileNamesInAnyScript) {
+    const std::string name = "\xD0\x94\xD0\xB5\xD0\xBC\xD0\xBE \xE2\x99\xAA";  // Cyrillic and a note
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    writeFile(dir.path() + "/" + name + ".txt", "0 1 step\n8 2 linear\n");
+    RunOptions options;
+    options.program = QUILLMOTH_TRACK_EXE;
+    options.arguments = {"build", name + ".txt", name + ".track"};
+    const RunResult built = runQuillmoth(dir.path(), options);
+    EXPECT_EQ(built.exitStatus, 0) << built.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() + "/" + name + ".track"));
 }
 
 }  // namespace

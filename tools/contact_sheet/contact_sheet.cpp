@@ -16,6 +16,7 @@
 #include "gl/gl.h"
 #include "gpu/fullscreen_quad.h"
 #include "gpu/render_target.h"
+#include "io/process.h"
 #include "music/tempo.h"
 #include "platform/offscreen_context.h"
 #include "shader/shader_program.h"
@@ -224,7 +225,8 @@ bool drawWithMemory(SceneMemory& memory, const MemoryDraw& draw, const RenderTar
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options opt = readOptions(argc, argv);
+    const ProgramArguments arguments(argc, argv);
+    const Options opt = readOptions(arguments.count(), arguments.values());
     int answeredStatus = 0;
     if (cli::answered(kProgram, opt, answeredStatus)) return answeredStatus;
     const ProductionReading reading = loadProduction();

@@ -5,6 +5,7 @@
 #include "cli/parser.h"
 #include "demo/generated_music.h"
 #include "demo/production.h"
+#include "io/process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
         kProgram);
     cli::setUp(app);
     cli::Reading words;
-    cli::read(app, argc, argv, words);
+    const ProgramArguments arguments(argc, argv);
+    cli::read(app, arguments.count(), arguments.values(), words);
     int answeredStatus = 0;
     if (cli::answered(kProgram, words, answeredStatus)) return answeredStatus;
     const ProductionReading reading = loadProduction();

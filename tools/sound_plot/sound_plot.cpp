@@ -11,6 +11,7 @@
 #include "demo/generated_music.h"
 #include "demo/production.h"
 #include "image/png_writer.h"
+#include "io/process.h"
 #include "music/music_decoder.h"
 #include "sync/sync_track.h"
 #include "sync/track_file.h"
@@ -235,7 +236,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = readOptions(argc, argv);
+    const ProgramArguments arguments(argc, argv);
+    const Options options = readOptions(arguments.count(), arguments.values());
     int answeredStatus = 0;
     if (cli::answered(kProgram, options, answeredStatus)) return answeredStatus;
     // Rows count at the production's tempo, as the programs count them.

@@ -2,6 +2,7 @@
 //   quillmoth_synth <output.wav>
 //   quillmoth_synth --sections
 #include "cli/parser.h"
+#include "io/process.h"
 #include "music/wav_file.h"
 #include "synth/dsp_common.h"
 #include "synth/render.h"
@@ -47,7 +48,8 @@ void printSections() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = readOptions(argc, argv);
+    const ProgramArguments arguments(argc, argv);
+    const Options options = readOptions(arguments.count(), arguments.values());
     int answeredStatus = 0;
     if (cli::answered(kProgram, options, answeredStatus)) return answeredStatus;
     if (options.sections) {

@@ -2,6 +2,7 @@
 // form of tracks into them. The format itself lives in the sync library.
 #include "cli/parser.h"
 #include "cli/values.h"
+#include "io/process.h"
 #include "io/regular_file.h"
 #include "sync/track_file.h"
 #include "sync/track_set_files.h"
@@ -135,7 +136,8 @@ int eval(const std::string& path, double row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Command command = readCommand(argc, argv);
+    const ProgramArguments arguments(argc, argv);
+    const Command command = readCommand(arguments.count(), arguments.values());
     int answeredStatus = 0;
     if (cli::answered(kProgram, command, answeredStatus)) return answeredStatus;
     if (command.name == "dump") return dump(command.file);
