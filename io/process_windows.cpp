@@ -3,8 +3,9 @@
 #include "io/windows_text.h"
 
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, whose definitions it uses.
+#include <shellapi.h>
 
 long processId() { return static_cast<long>(GetCurrentProcessId()); }
 
