@@ -1,9 +1,6 @@
-// What is the same on every system: the reasons and reading a whole file. The system calls are in
-// regular_file_posix.cpp and regular_file_windows.cpp.
+// What is the same on every system: the reasons and reading a whole file.
+// The system calls are in regular_file_posix.cpp and regular_file_windows.cpp.
 #include "io/regular_file.h"
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
